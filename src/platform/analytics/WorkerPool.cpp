@@ -1,0 +1,86 @@
+#include "platform/analytics/WorkerPool.h"
+
+#include <exception>
+
+#include "platform/engine/Log.h"
+
+namespace pk::analytics {
+namespace {
+thread_local const WorkerPool* currentPool = nullptr;
+}
+
+WorkerPool::WorkerPool(std::size_t threadCount) {
+    // Tasks log, and the log's state is a function-local static: touching it here makes it
+    // outlive any pool that is itself a static, so the workers never log into a dead log.
+    Log::count();
+    if (threadCount == 0) threadCount = 1;
+    threads_.reserve(threadCount);
+    for (std::size_t i = 0; i < threadCount; ++i) threads_.emplace_back([this] { run(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (auto& t : threads_) t.join();
+    // Whatever is still queued is dropped with the map; wake anyone waiting for idle.
+    idle_.notify_all();
+}
+
+void WorkerPool::post(std::function<void()> task, Clock::duration delay) {
+    if (!task) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        queue_.emplace(Clock::now() + delay, std::move(task));
+    }
+    // Every worker re-reads the earliest due time: a new task may be due before the one
+    // a sleeping worker is waiting on.
+    work_.notify_all();
+}
+
+void WorkerPool::waitForIdle() {
+    if (onWorkerThread()) {
+        Log::error("Analytics: waitForIdle called from a worker thread; not waiting");
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return stopping_ || (queue_.empty() && running_ == 0); });
+}
+
+bool WorkerPool::onWorkerThread() const { return currentPool == this; }
+
+void WorkerPool::run() {
+    currentPool = this;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (queue_.empty()) {
+            work_.wait(lock);
+            continue;
+        }
+        auto first = queue_.begin();
+        if (first->first > Clock::now()) {
+            work_.wait_until(lock, first->first);
+            continue;
+        }
+        auto task = std::move(first->second);
+        queue_.erase(first);
+        ++running_;
+        lock.unlock();
+        try {
+            task();
+        } catch (const std::exception& e) {
+            Log::error(std::string("Analytics: a worker task threw: ") + e.what());
+        } catch (...) {
+            Log::error("Analytics: a worker task threw an unknown exception");
+        }
+        task = nullptr;  // release its captures before counting it as done
+        lock.lock();
+        --running_;
+        if (queue_.empty() && running_ == 0) idle_.notify_all();
+    }
+}
+
+}  // namespace pk::analytics
