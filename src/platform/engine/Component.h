@@ -1,0 +1,84 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Contacts.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+
+namespace pk {
+
+class SceneObject;
+class Transform;
+class Engine;
+
+// Gives a component class its registered type name (the name the automation driver,
+// button bindings and animation events use).
+#define PK_COMPONENT(Name)                                           \
+public:                                                              \
+    static constexpr const char* kTypeName = #Name;                  \
+    const char* typeName() const override { return kTypeName; }      \
+                                                                     \
+private:
+
+// A behaviour attached to a scene object. The engine calls its steps:
+//   awake       once, when its object is first active (after the whole scene or template is built)
+//   onEnable    each time it becomes live (enabled on an active object)
+//   start       once, before its first physics step or frame callback
+//   fixedUpdate each physics step; update each frame; lateUpdate after every update
+//   onDisable   each time it stops being live; onDestroy once, when destroyed
+class Component : public Object {
+public:
+    ~Component() override;
+    virtual const char* typeName() const = 0;
+
+    SceneObject& object() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and awoken: its per-frame steps run.
+    bool live() const { return live_; }
+    bool started() const { return started_; }
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationPause(bool paused) {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onTriggerEnter(const TriggerContact&) {}
+    virtual void onTriggerStay(const TriggerContact&) {}
+    virtual void onTriggerExit(const TriggerContact&) {}
+
+    // Timed routines owned by this component. Starting runs the routine at once up to its
+    // first wait. Stopping by name stops only this component's routines of that name.
+    void startRoutine(const std::string& name, Routine routine);
+    void startRoutine(Routine routine) { startRoutine(std::string(), std::move(routine)); }
+    void stopRoutine(const std::string& name);
+    void stopAllRoutines();
+    int runningRoutines(const std::string& name) const;
+    int runningRoutines() const;
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+
+    SceneObject* owner_ = nullptr;
+    std::size_t slot_ = 0;  // index in the engine's component list
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool live_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+};
+
+}  // namespace pk

@@ -1,0 +1,218 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Names.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
+
+namespace pk {
+
+// A package that takes part in the frame (physics, animators, drawing). Created on first
+// use through Engine::system<T>() and owned by the engine.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void physicsStep(double dt) {}  // step 3, after the per-step callbacks
+    virtual void animate(double dt) {}      // step 6
+    virtual void draw() {}                  // step 8
+    virtual void objectDestroyed(SceneObject&) {}
+    virtual void componentDestroyed(Component&) {}
+};
+
+// An asynchronous scene load: its progress reaches 1.0 over a few frames, then the switch.
+struct AsyncLoad {
+    int buildIndex = -1;
+    float progress = 0.0f;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+    int framesLeft = 3;
+};
+
+struct SceneEntry {
+    int buildIndex;
+    std::string name;
+    std::function<void(Scene&)> build;
+};
+
+// Owns the scenes and runs the frame. One engine is current at a time (the game's, or a
+// test's); the free functions below go through it.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* currentOrNull() { return current_; }
+
+    // --- scenes -----------------------------------------------------------------------
+    // Adds a scene to the build list; its build index is its position in the list.
+    int addScene(const std::string& name, std::function<void(Scene&)> build);
+    const std::vector<SceneEntry>& buildList() const { return buildList_; }
+    int buildIndexOf(const std::string& name) const;  // -1 when absent
+    // Synchronous load: takes effect at the start of the next frame.
+    bool loadScene(int buildIndex);
+    bool loadScene(const std::string& name);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+    // Loads a scene now (outside a frame): start-up and tests.
+    bool loadSceneNow(int buildIndex);
+    Scene& activeScene() { return *active_; }
+    const std::string& activeSceneName() const { return active_->name(); }
+    int activeSceneIndex() const { return active_->buildIndex(); }
+    Scene& keptScene() { return *kept_; }
+    // Called after a scene's objects have run their creation steps, before their start steps.
+    int onSceneLoaded(std::function<void(Scene&)> listener);
+    void removeSceneLoaded(int id);
+
+    // --- objects ----------------------------------------------------------------------
+    SceneObject& create(const std::string& name, SceneObject* parent = nullptr);
+    // Builds the template under `parent` (nullptr: a root of the active scene) and runs the
+    // creation steps of the new objects once the whole tree exists.
+    SceneObject& instantiate(const Template& tmpl, SceneObject* parent = nullptr);
+    void destroy(SceneObject& object);  // at the end of the frame
+    void destroy(Component& component);
+    void keep(SceneObject& object);     // survives scene changes
+    // Active objects of the active and kept scenes, by exact name / exact tag.
+    SceneObject* find(const std::string& name) const;
+    SceneObject* findWithTag(const std::string& tag) const;
+    std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
+    // An object by path from a root, in the active scene then the kept one; inactive too.
+    SceneObject* findPath(const std::string& path) const;
+    // Every live instance of a component type (inactive objects' components too when asked).
+    template <class T>
+    std::vector<T*> all(bool includeInactive = false) const {
+        std::vector<T*> found;
+        for (Component* c : components_)
+            if (c && !c->destroyed_ && (includeInactive || c->live_))
+                if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+        return found;
+    }
+    std::vector<Component*> componentsNamed(const std::string& typeName, bool includeInactive = true) const;
+
+    // Object creation inside a build (scene load, template) defers the creation steps.
+    void beginBuild();
+    void endBuild();
+
+    // --- frame ------------------------------------------------------------------------
+    void frame(double dt);
+    std::int64_t framesRun() const { return framesRun_; }
+
+    // Runs `task` on the main thread at the start of the next frame. Any thread.
+    static void post(std::function<void()> task);
+
+    template <class T>
+    T& system() {
+        auto it = systems_.find(typeid(T));
+        if (it == systems_.end()) {
+            auto owned = std::make_unique<T>();
+            T& s = *owned;
+            systemOrder_.push_back(owned.get());
+            systems_.emplace(typeid(T), std::move(owned));
+            return s;
+        }
+        return static_cast<T&>(*it->second);
+    }
+
+    // --- internals used by SceneObject, Component and the routine waits ----------------
+    void registerComponent(Component& c);
+    void componentAttached(Component& c);
+    void activationChanged(SceneObject& object, bool nowActive);
+    void enableChanged(Component& c);
+    void scheduleSeconds(std::shared_ptr<RoutineState> state, double seconds);
+    void scheduleNextFrame(std::shared_ptr<RoutineState> state);
+    void scheduleEndOfFrame(std::shared_ptr<RoutineState> state);
+    void resume(const std::shared_ptr<RoutineState>& state);
+    std::shared_ptr<RoutineState> startRoutine(Component& owner, const std::string& name, Routine routine);
+    // Runs a component step, logging what it throws instead of ending the frame.
+    template <class F>
+    void guarded(Component& c, const char* step, F&& f);
+
+private:
+    void applySceneChange();
+    void switchTo(int buildIndex);
+    void teardown(SceneObject& object);  // runs deactivation and destruction steps
+    void bringToLife(SceneObject& object);
+    void runStarts();
+    void deliverPauseNotices();
+    void drainPosted();
+    void runDestroys();
+    void forEachLive(void (Component::*step)(), const char* name);
+    void resumeTimed();
+    void logFailure(Component* c, const char* step, const std::string& what);
+
+    static inline Engine* current_ = nullptr;
+    Engine* previous_ = nullptr;
+
+    std::vector<SceneEntry> buildList_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> kept_;
+    int pendingLoad_ = -1;
+    std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
+    std::vector<std::pair<int, std::function<void(Scene&)>>> loadedListeners_;
+    int nextListenerId_ = 1;
+
+    std::vector<Component*> components_;  // creation order; null once destroyed
+    std::size_t deadComponents_ = 0;
+    std::vector<Ref<Component>> startQueue_;
+    int buildDepth_ = 0;
+    std::vector<Ref<SceneObject>> unborn_;
+    std::vector<Ref<SceneObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+
+    struct TimedWait {
+        double wake;
+        std::uint64_t order;
+        std::int64_t frame;
+        std::shared_ptr<RoutineState> state;
+        bool operator>(const TimedWait& o) const { return wake != o.wake ? wake > o.wake : order > o.order; }
+    };
+    std::priority_queue<TimedWait, std::vector<TimedWait>, std::greater<TimedWait>> timed_;
+    std::uint64_t waitOrder_ = 0;
+    struct FrameWait {
+        std::int64_t frame;
+        std::shared_ptr<RoutineState> state;
+    };
+    void resumeFrameWaits(std::vector<FrameWait>& list, std::int64_t before);
+    std::vector<FrameWait> nextFrameWaits_;
+    std::vector<FrameWait> endOfFrameWaits_;
+
+    double stepAccumulator_ = 0.0;
+    std::int64_t framesRun_ = 0;
+    int phase_ = 0;  // which step of the frame is running (for end-of-frame waits)
+
+    std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+    std::vector<EngineSystem*> systemOrder_;
+};
+
+// --- the game's short forms --------------------------------------------------------------
+inline SceneObject& create(const std::string& name, SceneObject* parent = nullptr) {
+    return Engine::current().create(name, parent);
+}
+inline SceneObject& instantiate(const Template& tmpl, SceneObject* parent = nullptr) {
+    return Engine::current().instantiate(tmpl, parent);
+}
+inline void destroy(SceneObject& object) { Engine::current().destroy(object); }
+inline void destroy(Component& component) { Engine::current().destroy(component); }
+inline void keep(SceneObject& object) { Engine::current().keep(object); }
+inline SceneObject* find(const std::string& name) { return Engine::current().find(name); }
+inline SceneObject* findWithTag(const std::string& tag) { return Engine::current().findWithTag(tag); }
+template <class T>
+T* findComponent() {
+    auto found = Engine::current().all<T>();
+    return found.empty() ? nullptr : found.front();
+}
+
+}  // namespace pk

@@ -1,0 +1,46 @@
+#include "platform/engine/Input.h"
+
+namespace pk {
+
+void Input::setPointer(bool held, Vec2 position) {
+    rawPointer_ = held;
+    rawPosition_ = position;
+}
+
+void Input::setKey(const std::string& key, bool held) {
+    if (held)
+        rawKeys_.insert(key);
+    else
+        rawKeys_.erase(key);
+}
+
+void Input::setTouches(std::vector<Touch> touches) { rawTouches_ = std::move(touches); }
+
+void Input::releaseAll() {
+    rawPointer_ = false;
+    rawKeys_.clear();
+    rawTouches_.clear();
+}
+
+void Input::latch() {
+    pointerWasHeld_ = pointerHeld_;
+    pointerHeld_ = rawPointer_;
+    pointerPosition_ = rawPosition_;
+    previousKeys_ = keys_;
+    keys_ = rawKeys_;
+    touches_ = rawTouches_;
+    // A held pointer is the first touch, as on a phone.
+    if (pointerHeld_ && touches_.empty()) touches_.push_back(Touch{0, pointerPosition_});
+}
+
+void Input::reset() {
+    releaseAll();
+    rawPosition_ = Vec2(0.0f);
+    pointerHeld_ = pointerWasHeld_ = false;
+    pointerPosition_ = Vec2(0.0f);
+    keys_.clear();
+    previousKeys_.clear();
+    touches_.clear();
+}
+
+}  // namespace pk

@@ -1,0 +1,54 @@
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace pk {
+
+struct Touch {
+    int id = 0;
+    Vec2 position{0.0f};
+};
+
+// Input state of the frame. The window or the automation driver sets the raw state at any
+// time; the engine latches it once per frame, so every component sees the same values.
+class Input {
+public:
+    // Raw state (what the device says now).
+    static void setPointer(bool held, Vec2 position = Vec2(0.0f));
+    static void setKey(const std::string& key, bool held);
+    static void setTouches(std::vector<Touch> touches);
+    static void releaseAll();
+
+    // The frame's latched state.
+    static bool pointerHeld() { return pointerHeld_; }
+    static bool pointerDown() { return pointerHeld_ && !pointerWasHeld_; }  // pressed this frame
+    static bool pointerUp() { return !pointerHeld_ && pointerWasHeld_; }
+    static Vec2 pointerPosition() { return pointerPosition_; }
+    static int touchCount() { return static_cast<int>(touches_.size()); }
+    static const std::vector<Touch>& touches() { return touches_; }
+    static bool key(const std::string& key) { return keys_.count(key) > 0; }
+    static bool keyDown(const std::string& key) { return keys_.count(key) && !previousKeys_.count(key); }
+    static bool keyUp(const std::string& key) { return !keys_.count(key) && previousKeys_.count(key); }
+
+private:
+    friend class Engine;
+    static void latch();
+    static void reset();
+
+    static inline bool rawPointer_ = false;
+    static inline Vec2 rawPosition_{0.0f};
+    static inline std::set<std::string> rawKeys_;
+    static inline std::vector<Touch> rawTouches_;
+
+    static inline bool pointerHeld_ = false;
+    static inline bool pointerWasHeld_ = false;
+    static inline Vec2 pointerPosition_{0.0f};
+    static inline std::set<std::string> keys_;
+    static inline std::set<std::string> previousKeys_;
+    static inline std::vector<Touch> touches_;
+};
+
+}  // namespace pk

@@ -1,0 +1,59 @@
+#include "platform/engine/Registry.h"
+
+#include "platform/engine/SceneObject.h"
+
+namespace pk {
+
+namespace {
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, TypeInfo>& types() {
+    static std::map<std::string, TypeInfo> t;
+    return t;
+}
+}  // namespace
+
+namespace detail {
+std::string pathOf(const SceneObject* object) { return object ? object->path() : std::string(); }
+std::string pathOfComponent(const Component* component) {
+    return component ? component->object().path() : std::string();
+}
+}  // namespace detail
+
+void Registry::add(TypeInfo info) {
+    std::lock_guard lock(registryMutex());
+    types()[info.name] = std::move(info);
+}
+
+const TypeInfo* Registry::find(const std::string& typeName) {
+    std::lock_guard lock(registryMutex());
+    auto it = types().find(typeName);
+    return it == types().end() ? nullptr : &it->second;
+}
+
+Json Registry::call(Component& component, const std::string& method, const Json& arg) {
+    const TypeInfo* info = find(component.typeName());
+    if (!info) throw RegistryError(std::string(component.typeName()) + " is not registered");
+    auto it = info->methods.find(method);
+    if (it == info->methods.end())
+        throw RegistryError(std::string(component.typeName()) + " has no operation \"" + method + "\"");
+    return it->second(component, arg);
+}
+
+Json Registry::field(const Component& component, const std::string& field) {
+    const TypeInfo* info = find(component.typeName());
+    if (!info) throw RegistryError(std::string(component.typeName()) + " is not registered");
+    auto it = info->fields.find(field);
+    if (it == info->fields.end())
+        throw RegistryError(std::string(component.typeName()) + " has no field \"" + field + "\"");
+    return it->second(component);
+}
+
+bool Registry::hasMethod(const Component& component, const std::string& method) {
+    const TypeInfo* info = find(component.typeName());
+    return info && info->methods.count(method) > 0;
+}
+
+}  // namespace pk

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+namespace pk {
+class Engine;
+}
+
+namespace scenes {
+
+// Puts every scene of the game into the engine's build list, in build-index order
+// (0 the splash, then the levels, "MainMenu" and the city).
+void registerBuildList(pk::Engine& engine);
+
+// Makes whichever of the long-lived services is missing, in the main menu's order
+// (ads manager, progress store, sound player). Used when the game starts in a scene other
+// than the splash.
+void makeLongLivedServices();
+
+}  // namespace scenes
