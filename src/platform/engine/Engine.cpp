@@ -591,6 +591,9 @@ void Engine::frame(double dt) {
     ++framesRun_;
     Time::frames_ = framesRun_;
 
+    // Destroys asked for between frames are done before this frame sees anything.
+    runDestroys();
+
     // 1. scene change
     phase_ = 1;
     applySceneChange();

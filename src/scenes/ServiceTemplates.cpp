@@ -1,0 +1,60 @@
+#include "scenes/ServiceTemplates.h"
+
+#include "core/AudioManager.h"
+#include "core/DataManager.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/SceneObject.h"
+#include "services/AdsManager.h"
+
+namespace scenes {
+
+namespace {
+// Volumes the sound player's sources are authored with; the first run stores them.
+constexpr float kEffectsVolume = 1.0f;
+constexpr float kMusicVolume = 0.6f;
+}  // namespace
+
+pk::Template adsManagerTemplate() {
+    return {"AdsManager", [](pk::SceneObject& root) { root.add<AdsManager>(); }};
+}
+
+pk::Template dataManagerTemplate() {
+    return {"DataManager", [](pk::SceneObject& root) {
+                auto& d = root.add<DataManager>();
+                d.Maximumlevels = 30;
+                d.TotalpracticeLevels = 12;
+                d.totalCars = 4;
+            }};
+}
+
+pk::Template soundManagerTemplate() {
+    return {"SoundManager", [](pk::SceneObject& root) {
+                auto& music = root.add<pk::AudioSource>();
+                music.loop = true;
+                music.setVolume(kMusicVolume);
+                auto& effects = root.add<pk::AudioSource>();
+                effects.setVolume(kEffectsVolume);
+                auto& ui = root.add<pk::AudioSource>();
+                ui.setVolume(kEffectsVolume);
+
+                auto mixer = std::make_shared<pk::AudioMixer>("Kestrel_Audio");
+                mixer->expose("KestrelVolume", 0.0f);
+                music.output = mixer;
+
+                auto& a = root.add<AudioManager>();
+                a.Win = pk::makeClip("Win", 2.5);
+                a.StealBarrierHit = pk::makeClip("StealBarrierHit", 0.6);
+                a.timeUp = pk::makeClip("timeUp", 1.5);
+                a.gameOver = pk::makeClip("gameOver", 2.0);
+                a.buttonclick = pk::makeClip("buttonclick", 0.15);
+                a.relaxmusic = pk::makeClip("relaxmusic", 95.0);
+                a.bGMusic = pk::makeClip("bGMusic", 80.0);
+                a.BuyButtonSound = pk::makeClip("BuyButtonSound", 0.8);
+                a.backButtonSound = pk::makeClip("backButtonSound", 0.3);
+                a.cargo = pk::makeClip("cargo", 1.2);
+                a.Kestrel_Audio = mixer;
+            }};
+}
+
+}  // namespace scenes

@@ -1,0 +1,84 @@
+#pragma once
+// A game set up as the executable sets it up, on a fresh store in a temporary folder, with
+// a frozen clock, so a test can launch, step frames and relaunch on the same store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/AudioManager.h"
+#include "core/DataManager.h"
+#include "frontend/UIController.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StoredSettings.h"
+#include "scenes/BuildList.h"
+#include "services/AdsManager.h"
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("parkline-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr int kMainMenu = 44;
+
+    void SetUp() override {
+        pk::Log::clear();
+        pk::analytics::Service::instance().reset();
+        pk::Clock::setFixed(*pk::DateTime::parse("2026-12-23T10:00:00", 3600));
+        openStore();
+    }
+    void TearDown() override {
+        engine.reset();
+        pk::StoredSettings::setCurrent(nullptr);
+        store.reset();
+        pk::analytics::Service::instance().reset();
+        pk::Clock::useSystem();
+    }
+
+    void openStore() {
+        store = std::make_unique<pk::StoredSettings>((folder.path() / "settings.db").string());
+        pk::StoredSettings::setCurrent(store.get());
+    }
+    // A fresh run of the game on the same store: a new engine (the old one and everything
+    // it kept are gone), started in `scene`.
+    void launch(int scene = kMainMenu) {
+        engine.reset();
+        engine = std::make_unique<pk::Engine>();
+        scenes::registerBuildList(*engine);
+        engine->loadSceneNow(scene);
+    }
+    void relaunchWithReopenedStore(int scene = kMainMenu) {
+        engine.reset();
+        pk::StoredSettings::setCurrent(nullptr);
+        store.reset();
+        openStore();
+        launch(scene);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(1.0 / 60.0);
+    }
+
+    TempFolder folder;
+    std::unique_ptr<pk::StoredSettings> store;
+    std::unique_ptr<pk::Engine> engine;
+};
