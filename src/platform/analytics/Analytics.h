@@ -123,8 +123,10 @@ public:
     // Test and set-up controls.
     // What the next dependency check ends with; used once, then back to Available.
     void setNextDependencyStatus(DependencyStatus status);
-    // Appends each event from now on as one JSON line to `path` ("" = memory only). A file
-    // that cannot be opened or written is reported once; the service goes on in memory.
+    // Appends each event from now on as one JSON line to `path` ("" = memory only):
+    //   {"name":"level_end","collectionEnabled":true,"parameters":[{"name":"level","value":3}]}
+    // Parameters stay a list so order and repeated names survive. A file that cannot be
+    // opened or written is reported once and dropped; the service goes on in memory.
     void setStorePath(const std::string& path);
     // Waits for pending checks and continuations, then forgets everything, store path included.
     void reset();
@@ -140,8 +142,8 @@ private:
 
     Service();
     DependencyStatus takeNextDependencyStatus();
-    void appendToStore(const Event& event);  // holds mutex_
-    void closeStore();                       // holds mutex_
+    void appendToStore(const Event& event);  // caller holds mutex_
+    void closeStore();                       // caller holds mutex_
 
     mutable std::mutex mutex_;
     std::vector<Event> events_;

@@ -14,8 +14,20 @@ WorkerPool::WorkerPool(std::size_t threadCount) {
     // outlive any pool that is itself a static, so the workers never log into a dead log.
     Log::count();
     if (threadCount == 0) threadCount = 1;
-    threads_.reserve(threadCount);
-    for (std::size_t i = 0; i < threadCount; ++i) threads_.emplace_back([this] { run(); });
+    try {
+        threads_.reserve(threadCount);
+        for (std::size_t i = 0; i < threadCount; ++i) threads_.emplace_back([this] { run(); });
+    } catch (...) {
+        // The destructor will not run for a half-built pool; joinable threads left in the
+        // vector would terminate the program, so stop and join the ones that started.
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        for (auto& t : threads_) t.join();
+        throw;
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -31,10 +43,15 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::post(std::function<void()> task, Clock::duration delay) {
     if (!task) return;
+    const auto now = Clock::now();
+    // A huge delay would overflow the time point; it means "never before shutdown" anyway.
+    const auto due = delay <= Clock::duration::zero()            ? now
+                     : delay >= Clock::time_point::max() - now ? Clock::time_point::max()
+                                                               : now + delay;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        queue_.emplace(Clock::now() + delay, std::move(task));
+        queue_.emplace(due, std::move(task));
     }
     // Every worker re-reads the earliest due time: a new task may be due before the one
     // a sleeping worker is waiting on.
@@ -62,7 +79,10 @@ void WorkerPool::run() {
         }
         auto first = queue_.begin();
         if (first->first > Clock::now()) {
-            work_.wait_until(lock, first->first);
+            // Copy the due time: wait_until reads it again after waking, and by then another
+            // worker may have run the task and erased the node the key lives in.
+            const Clock::time_point due = first->first;
+            work_.wait_until(lock, due);
             continue;
         }
         auto task = std::move(first->second);

@@ -162,7 +162,10 @@ DateTime fromDateValue(std::int64_t value) {
     std::int64_t utc = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) & kTickMask);
     if (utc > kTwoTo62 - kTicksPerDay) utc -= kTwoTo62;
     const std::int32_t offset = Clock::utcOffsetAt(utc);
-    return DateTime{clampTicks(utc + std::int64_t{offset} * kTicksPerSecond), offset};
+    const std::int64_t local = utc + std::int64_t{offset} * kTicksPerSecond;
+    if (local < kMinTicks || local > kMaxTicks)
+        Log::error("fromDateValue: " + std::to_string(value) + " is outside the date range here, clamped");
+    return DateTime{clampTicks(local), offset};
 }
 
 std::string toStampText(const DateTime& local) { return std::to_string(toDateValue(local)); }
@@ -176,9 +179,10 @@ std::optional<DateTime> fromStampText(const std::string& text) {
 std::optional<std::int64_t> parseInt64(const std::string& text) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;  // from_chars takes '-' itself but not '+'
-    // Require a digit or a lone '-' then a digit, so "+-5" and "-" fail.
-    const char* digits = first != last && *first == '-' ? first + 1 : first;
+    const bool plus = first != last && *first == '+';
+    if (plus) ++first;  // from_chars takes '-' itself but not '+'
+    // Require a digit, or a '-' (with no '+' before it) then a digit, so "+-5" and "-" fail.
+    const char* digits = !plus && first != last && *first == '-' ? first + 1 : first;
     if (digits == last || *digits < '0' || *digits > '9') return std::nullopt;
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(first, last, value);
@@ -221,8 +225,12 @@ void Clock::advance(double seconds) {
         Log::error("Clock::advance: ignoring non-finite step");
         return;
     }
-    // Anything beyond the whole range lands on an end anyway; bounding it keeps llround defined.
-    const double bounded = std::clamp(seconds, -1e12, 1e12);
+    // Anything beyond the whole range lands on an end anyway. The bound keeps the step and
+    // ticks + step inside int64: the range is about 3.2e11 s, and 4e11 s is 4e18 ticks.
+    constexpr double kStepBound = 4e11;
+    static_assert(kStepBound > static_cast<double>(kMaxSeconds));
+    static_assert(kStepBound * kTicksPerSecond + static_cast<double>(kMaxTicks) < 9.2e18);
+    const double bounded = std::clamp(seconds, -kStepBound, kStepBound);
     const std::int64_t step = std::llround(bounded * static_cast<double>(kTicksPerSecond));
     auto& s = clockState();
     std::lock_guard lock(s.mutex);
