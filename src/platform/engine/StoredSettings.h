@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pk {
+
+// Persistent key-to-value store for small game settings (ints, floats, strings).
+//
+// Every get is answered from an in-memory copy loaded when the store opens. Every set is
+// written through to an SQLite file before it returns, so a process killed at any moment
+// keeps every set that returned. A file that cannot be read is moved aside (never deleted)
+// and the game starts from first-run values; if no file can be kept at all the store lives
+// in memory for the session. Nothing here throws to the caller.
+//
+// Meant for the main thread; calls from other threads are serialised rather than unsafe.
+class StoredSettings {
+public:
+    // "" => memory only (no file).
+    explicit StoredSettings(std::string filePath);
+    ~StoredSettings();
+    StoredSettings(const StoredSettings&) = delete;
+    StoredSettings& operator=(const StoredSettings&) = delete;
+
+    // A key that is absent, or stored with another type, reads as 0 / 0.0f / "".
+    int getInt(const std::string& key) const;
+    float getFloat(const std::string& key) const;
+    std::string getString(const std::string& key) const;
+
+    // Setting a key with another type than it has replaces it.
+    void setInt(const std::string& key, std::int32_t value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+
+    bool hasKey(const std::string& key) const;  // any type
+    void deleteKey(const std::string& key);
+    void deleteAll();
+
+    // Every key with its value (int, float as number, string), sorted by key.
+    nlohmann::json entries() const;
+
+    const std::string& path() const { return path_; }
+    // False for a memory-only store, including after falling back to memory.
+    bool persistent() const;
+    // Where a damaged file was moved at open, "" if none.
+    const std::string& movedAsidePath() const { return movedAside_; }
+
+    // Process-wide store used by game code; set by the app and tests. May be null.
+    // A store that is destroyed while current clears it.
+    static StoredSettings* current();
+    static void setCurrent(StoredSettings* settings);
+
+private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    void openOrRecover();
+    bool openFile(std::string& reason, bool& damaged);
+    bool moveAside(std::string& aside, std::string& reason);
+    void closeFile();
+    void store(const std::string& key, Value value);
+    bool writeNow(const std::string& key, const Value* value, std::string& error);
+    bool eraseAllNow(std::string& error);
+    void flushPending();
+    void noteFailure(const std::string& what, const std::string& error);
+    void noteWritesWork();
+
+    const std::string path_;
+    std::string movedAside_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* eraseAll_ = nullptr;
+    std::unordered_map<std::string, Value> cache_;
+    // Keys whose file row lags the cache because a write failed; retried on the next change.
+    std::unordered_set<std::string> pending_;
+    bool pendingEraseAll_ = false;
+    int failuresLogged_ = 0;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace pk
