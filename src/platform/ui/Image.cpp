@@ -1,0 +1,28 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+
+namespace pk {
+
+void Image::setFillAmount(float amount) {
+    if (std::isnan(amount)) {
+        Log::error("Image on \"" + object().path() + "\": fill amount is not a number; kept " +
+                   std::to_string(fillAmount_));
+        return;
+    }
+    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+}
+
+void Image::reflect(Reflector<Image>& r) {
+    r.field("sprite", &Image::sprite)
+        .field("fillAmount", &Image::fillAmount_)
+        .field("raycastTarget", &Image::raycastTarget)
+        .method("setFillAmount", &Image::setFillAmount)
+        .method("setSprite", &Image::setSprite);
+}
+
+}  // namespace pk

@@ -1,0 +1,17 @@
+#include "platform/ui/Toggle.h"
+
+#include "platform/engine/SceneObject.h"
+
+namespace pk {
+
+void Toggle::setIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    onValueChanged.invokeAt("Toggle on \"" + object().path() + "\"", on);
+}
+
+void Toggle::reflect(Reflector<Toggle>& r) {
+    r.field("isOn", &Toggle::isOn_).field("interactable", &Toggle::interactable).method("setIsOn", &Toggle::setIsOn);
+}
+
+}  // namespace pk
