@@ -11,8 +11,6 @@
 namespace pk {
 
 namespace {
-// A frame longer than this is taken as this long, so one hitch cannot run away with physics.
-constexpr double kMaxFrameTime = 1.0 / 3.0;
 
 std::mutex& postMutex() {
     static std::mutex m;
@@ -587,7 +585,6 @@ void Engine::runDestroys() {
 
 void Engine::frame(double dt) {
     if (!(dt >= 0.0)) dt = 0.0;
-    dt = std::min(dt, kMaxFrameTime);
     ++framesRun_;
     Time::frames_ = framesRun_;
 

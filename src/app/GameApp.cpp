@@ -1,0 +1,136 @@
+#include "app/GameApp.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/Driver.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/DataFolder.h"
+#include "platform/engine/Log.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/StoredSettings.h"
+#include "scenes/BuildList.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kFrameTime = 1.0 / 60.0;
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+}  // namespace
+
+GameApp::GameApp(Options options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+    // engine_ is destroyed after this body, before settings_; the settings stay current
+    // until then so destruction steps that save still reach the file.
+    pk::Log::setFile("");
+}
+
+std::optional<int> GameApp::findScene(const pk::Engine& engine, const std::string& nameOrIndex) {
+    if (int index = engine.buildIndexOf(nameOrIndex); index >= 0) return index;
+    if (nameOrIndex.empty() || nameOrIndex.size() > 9 ||
+        nameOrIndex.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int index = std::stoi(nameOrIndex);
+    if (index >= static_cast<int>(engine.buildList().size())) return std::nullopt;
+    return index;
+}
+
+int GameApp::start() {
+    // Logs go to standard error (and the file below); standard output belongs to the driver.
+    pk::Log::setEcho(true);
+
+    dataFolder_ = pk::resolveDataFolder(options_.dataDir);
+    const bool haveFolder = pk::ensureFolder(dataFolder_);
+    if (haveFolder) pk::Log::setFile((std::filesystem::path(dataFolder_) / "parkline.log").string());
+    pk::Log::info("Parkline starting; data folder " + dataFolder_);
+    if (!haveFolder) pk::Log::error("Playing without a data folder: settings last for this session only");
+
+    settings_ = std::make_unique<pk::StoredSettings>(
+        haveFolder ? (std::filesystem::path(dataFolder_) / pk::kSettingsFileName).string() : std::string());
+    pk::StoredSettings::setCurrent(settings_.get());
+    if (haveFolder)
+        pk::analytics::Service::instance().setStorePath((std::filesystem::path(dataFolder_) / "analytics.jsonl").string());
+
+    if (!options_.headless) {
+        pk::Log::info("The windowed build does not exist yet; running headless");
+        options_.headless = true;
+    }
+
+    scenes::registerBuildList(engine_);
+    int startIndex = 0;
+    if (!options_.scene.empty()) {
+        auto found = findScene(engine_, options_.scene);
+        if (!found) {
+            std::string known;
+            for (const auto& entry : engine_.buildList())
+                known += (known.empty() ? "" : ", ") + std::to_string(entry.buildIndex) + " " + entry.name;
+            pk::Log::error("Unknown scene \"" + options_.scene + "\" (the build list has: " + known + ")");
+            return kExitUsage;
+        }
+        startIndex = *found;
+    }
+    if (!engine_.loadSceneNow(startIndex)) {
+        pk::Log::error("The start scene could not be loaded");
+        return kExitUsage;
+    }
+    // Starting anywhere but the splash skips the main menu, which is what makes these.
+    if (!options_.scene.empty()) scenes::makeLongLivedServices();
+    pk::Log::info("Started in scene " + engine_.activeSceneName() + " (build index " +
+                  std::to_string(engine_.activeSceneIndex()) + ")");
+    return kExitOk;
+}
+
+int GameApp::run(std::istream& in, std::ostream& out) {
+    return options_.automation ? runAutomation(in, out) : runRealTime();
+}
+
+int GameApp::runAutomation(std::istream& in, std::ostream& out) {
+    Driver driver(engine_);
+    const int code = driver.run(in, out);
+    pk::Log::info(driver.quitRequested() ? "Automation: quit" : "Automation: end of input");
+    return code;
+}
+
+int GameApp::runRealTime() {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, &action, &oldInt);
+    sigaction(SIGTERM, &action, &oldTerm);
+
+    pk::Log::info("Running in real time at 60 frames a second until quit, SIGINT or SIGTERM");
+
+    using Steady = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(kFrameTime));
+    auto next = Steady::now();
+    while (!pk::Application::quitRequested() && !stopSignal) {
+        engine_.frame(kFrameTime);
+        next += step;
+        const auto now = Steady::now();
+        // A long stall (debugger, suspended process) is not made up with a burst of frames.
+        if (now - next > 10 * step) next = now;
+        std::this_thread::sleep_until(next);
+    }
+    const std::string frames = std::to_string(engine_.framesRun()) + " frames";
+    if (stopSignal)
+        pk::Log::info("Stopped by signal " + std::to_string(static_cast<int>(stopSignal)) + " after " + frames);
+    else
+        pk::Log::info("Quit after " + frames);
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return kExitOk;
+}
+
+}  // namespace app

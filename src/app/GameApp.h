@@ -1,0 +1,52 @@
+#pragma once
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Options.h"
+#include "platform/engine/Engine.h"
+
+namespace pk {
+class StoredSettings;
+}
+
+namespace app {
+
+// The game process: the engine, the data folder, the log file, the stored settings and
+// the scene list, then one of the run modes. Owns everything it sets up and takes it down
+// again in reverse order (the engine before the settings its components write to).
+class GameApp {
+public:
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitUsage = 2;  // bad command line or unknown start scene
+
+    explicit GameApp(Options options);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // Sets everything up and loads the start scene. Returns kExitOk, or the exit code to
+    // end with (after a message on standard error).
+    int start();
+    // Runs the chosen mode until quit, end of input, or SIGINT/SIGTERM. `in`/`out` are the
+    // driver's streams in automation mode.
+    int run(std::istream& in, std::ostream& out);
+
+    pk::Engine& engine() { return engine_; }
+    const std::string& dataFolder() const { return dataFolder_; }
+
+    // A build index from a scene name or a decimal build index; nullopt when neither.
+    static std::optional<int> findScene(const pk::Engine& engine, const std::string& nameOrIndex);
+
+private:
+    int runAutomation(std::istream& in, std::ostream& out);
+    int runRealTime();
+
+    Options options_;
+    std::string dataFolder_;
+    std::unique_ptr<pk::StoredSettings> settings_;
+    pk::Engine engine_;  // after settings_, so it goes first
+};
+
+}  // namespace app
