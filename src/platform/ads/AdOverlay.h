@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Registry.h"
+
+namespace pk::ads {
+
+// Sits on the "AdOverlay" root while a full-screen advert is on screen. For a rewarded
+// advert it counts unscaled frame time (the game may hold the time scale at 0 meanwhile)
+// and tells the network once the watch time has passed.
+class AdOverlay : public Component {
+    PK_COMPONENT(AdOverlay)
+public:
+    std::uint64_t showing = 0;  // which showing of the network this overlay belongs to
+    double watchTime = 0.0;     // 0: nothing to earn
+    double watched = 0.0;
+
+    void update() override;
+
+    static void reflect(Reflector<AdOverlay>& r);
+
+private:
+    bool told_ = false;
+};
+
+}  // namespace pk::ads
