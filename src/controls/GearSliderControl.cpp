@@ -1,0 +1,63 @@
+#include "controls/GearSliderControl.h"
+
+#include <cmath>
+
+#include "controls/Kestrel_Gear_Custom.h"
+#include "platform/engine/Log.h"
+#include "platform/vehicle/Vehicle.h"
+
+int GearSliderControl::positionOf(float value) {
+    if (!(value > 0.0f)) return 0;  // 0, negatives and NaN: first gear
+    return std::min(2, static_cast<int>(std::ceil(2.0f * value)));
+}
+
+void GearSliderControl::awake() {
+    if (!slider) slider = object().get<pk::Scrollbar>();
+    if (!slider) {
+        pk::Log::error("GearSliderControl on \"" + object().path() + "\" has no slider");
+        return;
+    }
+    listener = slider->onValueChanged.addListener([this](float v) { OnGearSlider(v); });
+}
+
+void GearSliderControl::onDestroy() {
+    if (slider && listener) slider->onValueChanged.remove(listener);
+    listener = 0;
+}
+
+void GearSliderControl::OnGearSlider(float value) {
+    pk::Ref<pk::Vehicle> car = pk::Vehicle::active();
+    if (!car) return;
+    const int p = positionOf(value);
+    if (p == lastPosition) return;
+    lastPosition = p;
+    car->setSemiAutomatic(true);
+    if (p == 0) {
+        car->changeGear(0);
+        car->setNeutral(false);
+    } else if (p == 1) {
+        car->setNeutral(true);
+    } else {
+        car->changeGear(-1);
+        car->setNeutral(false);
+    }
+
+    if (!Kestrel_Gear_Custom::Instance) {
+        pk::Log::error("GearSliderControl: no Kestrel_Gear_Custom to mirror the gear sliders");
+        return;
+    }
+    // Both layouts show the gear chosen last. The other slider's control is told the
+    // position too: it must not apply the gear a second time, and a later move of that
+    // slider back to an earlier position must still count as a change.
+    for (const auto& shown : {Kestrel_Gear_Custom::Instance->gearSliderL, Kestrel_Gear_Custom::Instance->gearSliderR}) {
+        if (!shown) continue;
+        shown->setValueWithoutNotify(value);
+        for (GearSliderControl* other : shown->object().getAll<GearSliderControl>()) other->lastPosition = p;
+    }
+}
+
+void GearSliderControl::reflect(pk::Reflector<GearSliderControl>& r) {
+    r.field("slider", &GearSliderControl::slider)
+        .field("lastPosition", &GearSliderControl::lastPosition)
+        .method("OnGearSlider", &GearSliderControl::OnGearSlider);
+}

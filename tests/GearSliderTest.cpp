@@ -1,0 +1,96 @@
+// The dashboard gear sliders of both control layouts, on a bare engine with the controls rig
+// and a vehicle that claims the active slot.
+#include <gtest/gtest.h>
+
+#include "controls/GearSliderControl.h"
+#include "controls/Kestrel_Gear_Custom.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/vehicle/Vehicle.h"
+#include "scenes/ControlsRig.h"
+
+namespace {
+
+class GearSliderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pk::Log::clear();
+        rig = scenes::buildControls(pk::create("Canvas"));
+        engine.frame(1.0 / 60.0);
+        L = Kestrel_Gear_Custom::Instance->gearSliderL.get();
+        R = Kestrel_Gear_Custom::Instance->gearSliderR.get();
+        ASSERT_TRUE(L && R);
+    }
+    pk::Vehicle& addCar() {
+        auto& car = pk::create("Car").add<pk::Vehicle>();
+        engine.frame(1.0 / 60.0);
+        return car;
+    }
+
+    pk::Engine engine;
+    scenes::ControlsRig rig;
+    pk::Scrollbar* L = nullptr;
+    pk::Scrollbar* R = nullptr;
+};
+
+TEST_F(GearSliderTest, PositionOfSliderValue) {
+    const struct {
+        float value;
+        int position;
+    } cases[] = {{0.0f, 0}, {0.001f, 1}, {0.5f, 1}, {0.501f, 2}, {1.0f, 2}};
+    for (const auto& c : cases) EXPECT_EQ(GearSliderControl::positionOf(c.value), c.position) << c.value;
+}
+
+TEST_F(GearSliderTest, ReverseOnOneSideMovesBothSliders) {
+    auto& car = addCar();
+    ASSERT_EQ(pk::Vehicle::active().get(), &car);
+    car.setSemiAutomatic(false);
+    R->setValue(1.0f);
+    EXPECT_TRUE(car.semiAutomaticShifting);
+    EXPECT_FALSE(car.neutral);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
+    EXPECT_EQ(car.gear(), -1);
+    EXPECT_FLOAT_EQ(L->value(), 1.0f);
+    EXPECT_FLOAT_EQ(R->value(), 1.0f);
+
+    // The same position again does nothing, not even the shifting mode.
+    car.setSemiAutomatic(false);
+    L->setValue(0.8f);
+    EXPECT_FALSE(car.semiAutomaticShifting);
+    EXPECT_FLOAT_EQ(R->value(), 1.0f);
+
+    // Neutral from the other side, then back to first gear from the first side.
+    L->setValue(0.3f);
+    EXPECT_TRUE(car.neutral);
+    EXPECT_FLOAT_EQ(R->value(), 0.3f);
+    R->setValue(0.0f);
+    EXPECT_FALSE(car.neutral);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
+    EXPECT_EQ(car.gear(), 0);
+    EXPECT_FLOAT_EQ(L->value(), 0.0f);
+}
+
+TEST_F(GearSliderTest, MovingBackOnTheMirroredSideStillCounts) {
+    auto& car = addCar();
+    L->setValue(1.0f);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
+    ASSERT_EQ(car.gear(), -1);
+    // "ScrollbarGR" was only moved by the mirroring; taking it back to 0 must engage first gear.
+    R->setValue(0.0f);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
+    EXPECT_EQ(car.gear(), 0);
+}
+
+TEST_F(GearSliderTest, NoActiveVehicleLeavesEverythingAlone) {
+    R->setValue(1.0f);
+    EXPECT_FLOAT_EQ(L->value(), 0.0f);
+    EXPECT_EQ(rig.right.gearSlider->get<GearSliderControl>()->appliedPosition(), 0);
+    // A car arriving later still gets the first move.
+    auto& car = addCar();
+    R->setValue(0.9f);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
+    EXPECT_EQ(car.gear(), -1);
+    EXPECT_FLOAT_EQ(L->value(), 0.9f);
+}
+
+}  // namespace
