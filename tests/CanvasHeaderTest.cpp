@@ -29,8 +29,14 @@ protected:
         engine->loadScene(buildIndex);
         frames(1);
         ASSERT_EQ(engine->activeSceneIndex(), buildIndex);
+        dropLevelCanvas();
         auto& canvas = pk::create("Canvas");
         rig = scenes::buildControls(canvas);
+        frames(1);
+    }
+    // The level's own rig goes, so the header under test is the only one.
+    void dropLevelCanvas() {
+        if (pk::SceneObject* own = engine->activeScene().root("Canvas")) pk::destroy(*own);
         frames(1);
     }
     void enterLevel(int buildIndex) {
@@ -215,6 +221,7 @@ TEST_F(CanvasHeaderTest, MissingCanvasIsLoggedAndTheRestStillRuns) {
     frames(1);
     engine->loadScene(9);
     frames(1);
+    dropLevelCanvas();
     // A header with only the left-hand canvas in the scene.
     engine->beginBuild();
     pk::create("KestrelCanvas");
