@@ -1,0 +1,408 @@
+#include "platform/vehicle/Vehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+namespace pk {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr float kGravity = 9.81f;
+
+// The wheels' rays: the nearest solid thing below, never the car itself or a trigger.
+struct WheelRays : btVehicleRaycaster {
+    btDynamicsWorld* world = nullptr;
+    const btCollisionObject* chassis = nullptr;
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+            using ClosestRayResultCallback::ClosestRayResultCallback;
+            const btCollisionObject* self = nullptr;
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+                return ClosestRayResultCallback::needsCollision(proxy);
+            }
+        } nearest(from, to);
+        nearest.self = chassis;
+        world->rayTest(from, to, nearest);
+        if (!nearest.hasHit()) return nullptr;
+        result.m_hitPointInWorld = nearest.m_hitPointWorld;
+        result.m_hitNormalInWorld = nearest.m_hitNormalWorld.normalized();
+        result.m_distFraction = nearest.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(nearest.m_collisionObject);
+    }
+};
+}  // namespace
+
+struct Vehicle::Rig {
+    WheelRays rays;
+    std::unique_ptr<btRaycastVehicle> car;
+    btRigidBody* chassis = nullptr;
+    PhysicsWorld* world = nullptr;
+    Ref<RigidBody> body;
+};
+
+float EngineDef::torqueAt(float rpm) const {
+    if (torqueCurve.empty()) return 0.0f;
+    if (rpm <= torqueCurve.front().first) return torqueCurve.front().second;
+    for (std::size_t i = 1; i < torqueCurve.size(); ++i) {
+        const auto& [r1, t1] = torqueCurve[i];
+        if (rpm <= r1) {
+            const auto& [r0, t0] = torqueCurve[i - 1];
+            const float f = r1 > r0 ? (rpm - r0) / (r1 - r0) : 1.0f;
+            return t0 + (t1 - t0) * f;
+        }
+    }
+    return torqueCurve.back().second;
+}
+
+Vehicle::Vehicle() = default;
+Vehicle::~Vehicle() { dropRig(); }
+
+std::vector<WheelDef> Vehicle::fourWheels(float halfTrack, float frontZ, float rearZ, float mountY, float radius) {
+    std::vector<WheelDef> w(4);
+    const float xs[4] = {-halfTrack, halfTrack, -halfTrack, halfTrack};
+    const float zs[4] = {frontZ, frontZ, rearZ, rearZ};
+    for (int i = 0; i < 4; ++i) {
+        w[i].position = Vec3(xs[i], mountY, zs[i]);
+        w[i].radius = radius;
+        const bool front = i < 2;
+        w[i].steered = front;
+        w[i].driven = !front;
+        w[i].handbrake = !front;
+    }
+    return w;
+}
+
+Ref<Vehicle> Vehicle::active() { return active_; }
+void Vehicle::makeActive() { active_ = Ref<Vehicle>(this); }
+
+void Vehicle::awake() {
+    if (claimActiveOnAwake) makeActive();
+    rpm_ = engine.idleRpm;
+    pitch_ = idlePitch;
+}
+
+void Vehicle::onDisable() { dropRig(); }
+
+void Vehicle::onDestroy() {
+    dropRig();
+    if (active_.get() == this) active_.reset();
+}
+
+void Vehicle::changeGear(int g) {
+    if (g < -1 || g >= forwardGears()) {
+        Log::error("Vehicle on \"" + object().path() + "\": no gear " + std::to_string(g) + " (reverse is -1, forward 0.." +
+                   std::to_string(forwardGears() - 1) + ")");
+        return;
+    }
+    if (g == gear_) return;
+    gear_ = g;
+    shiftTimer_ = engine.shiftTime;
+}
+
+bool Vehicle::ensureRig() {
+    RigidBody* rb = object().get<RigidBody>();
+    if (!rb) {
+        if (!warnedNoBody_) Log::error("Vehicle on \"" + object().path() + "\" needs a RigidBody on its object; it does nothing");
+        warnedNoBody_ = true;
+        return false;
+    }
+    if (!rb->inWorld()) return false;
+    PhysicsWorld& world = PhysicsWorld::current();
+    world.flush();
+    btRigidBody* chassis = rb->bulletBody();
+    if (!chassis) return false;
+    if (rig_ && rig_->chassis == chassis && rig_->body.get() == rb) return true;
+    dropRig();  // the body was rebuilt, or came back to the world
+
+    auto rig = std::make_unique<Rig>();
+    rig->rays.world = &world.bulletWorld();
+    rig->rays.chassis = chassis;
+    rig->chassis = chassis;
+    rig->world = &world;
+    rig->body = rb;
+    btRaycastVehicle::btVehicleTuning tuning;
+    rig->car = std::make_unique<btRaycastVehicle>(tuning, chassis, &rig->rays);
+    rig->car->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward, as the scene has it
+    const Vec3 com = rb->centerOfMass();
+    for (const WheelDef& w : wheels) {
+        btWheelInfo& info = rig->car->addWheel(toBt(w.position - com), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                               w.suspensionRestLength, w.radius, tuning, w.steered);
+        info.m_suspensionStiffness = w.suspensionStiffness;
+        info.m_wheelsDampingCompression = w.dampingCompression;
+        info.m_wheelsDampingRelaxation = w.dampingRelaxation;
+        info.m_frictionSlip = w.frictionSlip;
+        info.m_rollInfluence = w.rollInfluence;
+        info.m_maxSuspensionTravelCm = w.maxTravel * 100.0f;
+        info.m_maxSuspensionForce = rb->mass() * kGravity * 8.0f;  // room for hard landings
+    }
+    rb->setAllowSleeping(false);  // a parked car must still answer its controls
+    world.attachAction(*rb, *rig->car);
+    rig_ = std::move(rig);
+    return true;
+}
+
+void Vehicle::dropRig() {
+    if (!rig_) return;
+    if (rig_->world && rig_->car) rig_->world->detachAction(*rig_->car);
+    rig_.reset();
+}
+
+float Vehicle::forwardSpeedKmh() const {
+    if (!rig_) return 0.0f;
+    const btVector3 v = rig_->chassis->getLinearVelocity();
+    return float(v.dot(rig_->car->getForwardVector())) * 3.6f;
+}
+
+// Along the car's heading: the suspension's vertical bounce is not speed.
+float Vehicle::speedKmh() const { return std::abs(forwardSpeedKmh()); }
+
+bool Vehicle::wheelInContact(int wheel) const {
+    return rig_ && wheel >= 0 && wheel < rig_->car->getNumWheels() && rig_->car->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
+}
+
+int Vehicle::wheelsOnGround() const {
+    int n = 0;
+    if (rig_)
+        for (int i = 0; i < rig_->car->getNumWheels(); ++i) n += wheelInContact(i) ? 1 : 0;
+    return n;
+}
+
+bool Vehicle::isGrounded() const { return wheelsOnGround() > 0; }
+
+std::pair<Vec3, Quat> Vehicle::wheelPose(int wheel) const {
+    if (!rig_ || wheel < 0 || wheel >= rig_->car->getNumWheels()) return {transform().position(), transform().rotation()};
+    const btTransform& t = rig_->car->getWheelInfo(wheel).m_worldTransform;
+    return {toVec(t.getOrigin()), glm::normalize(toQuat(t.getRotation()))};
+}
+
+void Vehicle::updateEngine(float dt, float forwardSpeed) {
+    if (shiftTimer_ > 0.0f) shiftTimer_ = std::max(0.0f, shiftTimer_ - dt);
+    float radius = 0.0f;
+    int driven = 0;
+    for (const WheelDef& w : wheels)
+        if (w.driven) {
+            radius += w.radius;
+            ++driven;
+        }
+    radius = driven ? radius / float(driven) : 0.34f;
+    const float ratio = gear_ >= 0 ? engine.gearRatios[gear_] : engine.reverseRatio;
+    const float wheelRpm = std::abs(forwardSpeed) / (2.0f * kPi * radius) * 60.0f;
+    float target;
+    if (neutral || shifting())
+        target = engine.idleRpm + std::clamp(throttle, 0.0f, 1.0f) * (engine.maxRpm - engine.idleRpm) * 0.9f;
+    else
+        target = std::max(engine.idleRpm, wheelRpm * ratio * engine.finalDrive);
+    rpm_ += (target - rpm_) * std::min(1.0f, dt * 10.0f);
+    rpm_ = std::clamp(rpm_, 0.0f, engine.maxRpm);
+
+    if (semiAutomaticShifting && !neutral && gear_ >= 0 && !shifting()) {
+        if (rpm_ > engine.shiftUpRpm && gear_ + 1 < forwardGears())
+            changeGear(gear_ + 1);
+        else if (rpm_ < engine.shiftDownRpm && gear_ > 0)
+            changeGear(gear_ - 1);
+    }
+}
+
+void Vehicle::fixedUpdate() {
+    if (!ensureRig()) return;
+    const float dt = float(Time::kFixedStep);
+    btRaycastVehicle& car = *rig_->car;
+    RigidBody& rb = *rig_->body;
+    const float forward = forwardSpeedKmh() / 3.6f;
+    const float speed = speedKmh();
+
+    // Steering eases towards the input, with less lock at speed.
+    const float target = std::isfinite(steering) ? std::clamp(steering, -1.0f, 1.0f) : 0.0f;
+    const float travel = steerSpeed * dt;
+    steerNow_ += std::clamp(target - steerNow_, -travel, travel);
+    const float lock = glm::radians(maxSteerAngle) *
+                       (1.0f + (highSpeedSteerFactor - 1.0f) * std::clamp(speed / 120.0f, 0.0f, 1.0f));
+
+    updateEngine(dt, forward);
+
+    const float gas = std::isfinite(throttle) ? std::clamp(throttle, 0.0f, 1.0f) : 0.0f;
+    const float pedal = std::isfinite(brake) ? std::clamp(brake, 0.0f, 1.0f) : 0.0f;
+    int driven = 0, held = 0;
+    for (const WheelDef& w : wheels) {
+        driven += w.driven ? 1 : 0;
+        held += w.handbrake ? 1 : 0;
+    }
+    float driveForce = 0.0f;
+    if (!neutral && !shifting() && gas > 0.0f && pedal == 0.0f && rpm_ < engine.maxRpm && speed < maxSpeedKmh && driven > 0) {
+        const float ratio = gear_ >= 0 ? engine.gearRatios[gear_] : -engine.reverseRatio;
+        float radius = 0.0f;
+        for (const WheelDef& w : wheels)
+            if (w.driven) radius += w.radius / float(driven);
+        driveForce = engine.torqueAt(rpm_) * gas * ratio * engine.finalDrive / radius / float(driven);
+    }
+    const int n = car.getNumWheels();
+    const float rolling = rollingResistance * rb.mass() * kGravity / float(std::max(n, 1)) * dt;
+    for (int i = 0; i < n; ++i) {
+        const WheelDef& w = wheels[i];
+        if (w.steered) car.setSteeringValue(steerNow_ * lock, i);
+        float force = w.driven ? driveForce : 0.0f;
+        // Bullet takes the brake as an impulse per step, and only on wheels without drive.
+        float brakeImpulse = pedal * brakeForce / float(n) * dt;
+        if (handbrake && w.handbrake) brakeImpulse += handbrakeForce / float(std::max(held, 1)) * dt;
+        if (brakeImpulse > 0.0f) force = 0.0f;
+        if (force == 0.0f && brakeImpulse == 0.0f) brakeImpulse = rolling;
+        car.applyEngineForce(force, i);
+        car.setBrake(brakeImpulse, i);
+    }
+    const Vec3 v = rb.velocity();
+    rb.addForce(-v * glm::length(v) * dragCoefficient);
+}
+
+void Vehicle::update() {
+    const float span = std::max(1.0f, engine.maxRpm - engine.idleRpm);
+    const float load = std::clamp((rpm_ - engine.idleRpm) / span, 0.0f, 1.0f);
+    pitch_ = idlePitch + (fullPitch - idlePitch) * load;
+    if (AudioSource* s = engineSound.get()) {
+        const float gas = std::isfinite(throttle) ? std::clamp(throttle, 0.0f, 1.0f) : 0.0f;
+        s->setVolume(idleVolume + (fullVolume - idleVolume) * std::clamp(load * 0.7f + gas * 0.3f, 0.0f, 1.0f));
+    }
+}
+
+void Vehicle::lateUpdate() {
+    if (!rig_) return;
+    for (int i = 0; i < int(wheels.size()) && i < rig_->car->getNumWheels(); ++i) {
+        SceneObject* visual = wheels[i].visual.get();
+        if (!visual) continue;
+        auto [p, q] = wheelPose(i);
+        visual->transform().setPosition(p);
+        visual->transform().setRotation(q);
+    }
+}
+
+float Vehicle::damagePercentage(PartKind part) const { return damage_[static_cast<int>(part)]; }
+
+float Vehicle::damagePercentage(int part) const {
+    if (part < 0 || part >= kPartKinds) {
+        Log::error("Vehicle: no body part kind " + std::to_string(part) + " (0..4)");
+        return 0.0f;
+    }
+    return damage_[part];
+}
+
+void Vehicle::addDamage(PartKind part, float percent) {
+    if (!std::isfinite(percent) || percent <= 0.0f) return;
+    float& d = damage_[static_cast<int>(part)];
+    d = std::min(100.0f, d + percent);
+}
+
+void Vehicle::repair() {
+    damage_.fill(0.0f);
+    if (onRepair) {
+        try {
+            onRepair();
+        } catch (const std::exception& e) {
+            Log::error(std::string("Vehicle.repair: the body-part reset failed: ") + e.what());
+        }
+    }
+}
+
+void Vehicle::onCollisionEnter(const Collision& c) {
+    const float total = glm::length(c.impulse);
+    if (!(total >= damage.minImpulse) || c.contacts.empty()) return;
+    const float share = total / float(c.contacts.size()) * damage.impulseToPercent;
+    const Transform& t = transform();
+    const Quat toLocal = glm::inverse(t.rotation());
+    for (const ContactPoint& p : c.contacts) {
+        const Vec3 local = t.inverseTransformPoint(p.point);
+        if (damage.ignoreUnderside && (toLocal * p.normal).y > 0.7f) continue;  // pushed up from below
+        if (local.z > damage.frontZoneStart) {
+            addDamage(PartKind::FrontBumper, share);
+            addDamage(PartKind::Hood, share * damage.hoodShare);
+        } else if (local.z < damage.rearZoneStart) {
+            addDamage(PartKind::RearBumper, share);
+            addDamage(PartKind::Trunk, share * damage.trunkShare);
+        } else {
+            addDamage(PartKind::Door, share);
+        }
+    }
+}
+
+void Vehicle::reflect(Reflector<Vehicle>& r) {
+    r.method("repair", &Vehicle::repair)
+        .method("changeGear", &Vehicle::changeGear)
+        .method("makeActive", &Vehicle::makeActive)
+        .method("setNeutral", &Vehicle::setNeutral)
+        .method("setSemiAutomatic", &Vehicle::setSemiAutomatic)
+        .method("isGrounded", &Vehicle::isGrounded)
+        .method("speedKmh", &Vehicle::speedKmh)
+        .method("gear", &Vehicle::gear)
+        .field("throttle", &Vehicle::throttle)
+        .field("brake", &Vehicle::brake)
+        .field("steering", &Vehicle::steering)
+        .field("neutral", &Vehicle::neutral);
+}
+
+// --- controls -------------------------------------------------------------------------------
+
+void KeyboardDriver::update() {
+    Vehicle* v = target ? target.get() : Vehicle::active().get();
+    if (!v) return;
+    const bool up = Input::key("up") || Input::key("w");
+    const bool down = Input::key("down") || Input::key("s");
+    const bool left = Input::key("left") || Input::key("a");
+    const bool right = Input::key("right") || Input::key("d");
+    const bool space = Input::key("space");
+    const bool any = up || down || left || right || space;
+    // Hands off the inputs while no key is held, so on-screen controls can drive too.
+    if (!any && !engaged_) return;
+    engaged_ = any;
+    bool gas = up, stop = down;
+    if (reverseAtStandstill) {
+        const float speed = v->forwardSpeedKmh();
+        if (down && !up && v->gear() >= 0 && speed < 1.0f) v->changeGear(-1);
+        if (up && !down && v->gear() < 0 && speed > -1.0f) v->changeGear(0);
+        if (v->gear() < 0) std::swap(gas, stop);  // in reverse, "down" drives and "up" brakes
+    }
+    v->throttle = gas ? 1.0f : 0.0f;
+    v->brake = stop ? 1.0f : 0.0f;
+    v->steering = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    v->handbrake = space;
+}
+
+void VehicleControls::update() {
+    Vehicle* v = Vehicle::active().get();
+    if (!v) return;
+    const bool wheel = VehicleSettings::mobileControlType == MobileControlType::SteeringWheel;
+    const float angle = std::isfinite(steeringWheelAngle) ? steeringWheelAngle : 0.0f;
+    const bool any = gas || brakePedal || handbrakeHeld || (wheel ? angle != 0.0f : (left || right));
+    if (!any && !engaged_) return;
+    engaged_ = any;
+    v->throttle = gas ? 1.0f : 0.0f;
+    v->brake = brakePedal ? 1.0f : 0.0f;
+    v->handbrake = handbrakeHeld;
+    if (wheel)
+        v->steering = steeringWheelLock > 0.0f ? std::clamp(angle / steeringWheelLock, -1.0f, 1.0f) : 0.0f;
+    else
+        v->steering = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+}
+
+void VehicleControls::reflect(Reflector<VehicleControls>& r) {
+    r.method("setGas", &VehicleControls::setGas)
+        .method("setBrake", &VehicleControls::setBrake)
+        .method("setLeft", &VehicleControls::setLeft)
+        .method("setRight", &VehicleControls::setRight)
+        .method("setHandbrake", &VehicleControls::setHandbrake)
+        .method("setSteeringWheelAngle", &VehicleControls::setSteeringWheelAngle)
+        .field("gas", &VehicleControls::gas)
+        .field("brakePedal", &VehicleControls::brakePedal);
+}
+
+}  // namespace pk
