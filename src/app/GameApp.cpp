@@ -1,5 +1,8 @@
 #include "app/GameApp.h"
 
+#include "app/AdsDriverOps.h"
+#include "app/DriveDriverOps.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -78,12 +81,14 @@ int GameApp::start() {
         }
         startIndex = *found;
     }
+    // A start scene other than the splash and the menu gets the services first, as the menu
+    // would have made them before any level: a level's objects need them when created.
+    if (!options_.scene.empty() && engine_.buildList()[startIndex].name != "MainMenu") scenes::makeLongLivedServices();
     if (!engine_.loadSceneNow(startIndex)) {
         pk::Log::error("The start scene could not be loaded");
         return kExitUsage;
     }
-    // Starting anywhere but the splash skips the main menu, which is what makes these.
-    if (!options_.scene.empty()) scenes::makeLongLivedServices();
+
     pk::Log::info("Started in scene " + engine_.activeSceneName() + " (build index " +
                   std::to_string(engine_.activeSceneIndex()) + ")");
     return kExitOk;
@@ -95,6 +100,8 @@ int GameApp::run(std::istream& in, std::ostream& out) {
 
 int GameApp::runAutomation(std::istream& in, std::ostream& out) {
     Driver driver(engine_);
+    installAdsOps(driver);
+    installDriveOps(driver);
     const int code = driver.run(in, out);
     pk::Log::info(driver.quitRequested() ? "Automation: quit" : "Automation: end of input");
     return code;
