@@ -1,0 +1,251 @@
+#include "scenes/WorldRig.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorControllerBuilder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/traffic/TrafficController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "world/Barrior.h"
+#include "world/Df.h"
+#include "world/DensityController.h"
+#include "world/Example.h"
+#include "world/FirstLevelDemo.h"
+#include "world/SignBoards.h"
+#include "world/SpawnCars.h"
+#include "world/WaypointPath.h"
+
+namespace scenes {
+
+namespace {
+// Opens a build for the lifetime of a builder, so the new objects' creation steps run once
+// every field is wired.
+struct BuildScope {
+    BuildScope() { pk::Engine::current().beginBuild(); }
+    ~BuildScope() { pk::Engine::current().endBuild(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+void place(pk::SceneObject& o, const pk::Vec3& position, const pk::Vec3& rotationDegrees) {
+    o.transform().setPosition(position);
+    o.transform().setRotation(pk::fromEulerDegrees(rotationDegrees));
+}
+
+pk::BoxCollider& box(pk::SceneObject& o, const pk::Vec3& size, const pk::Vec3& center = pk::Vec3(0.0f)) {
+    auto& c = o.add<pk::BoxCollider>();
+    c.size = size;
+    c.center = center;
+    return c;
+}
+
+std::shared_ptr<const pk::AnimatorController> barrierController() {
+    return pk::AnimatorControllerBuilder("Barrior")
+        .trigger("Down")
+        .trigger("Up")
+        .state("Up", 1.0, true)
+        .state("Down", 1.0, true)
+        .defaultState("Up")
+        .transition("Up", "Down").whenTrigger("Down")
+        .transition("Down", "Up").whenTrigger("Up")
+        .build();
+}
+
+std::shared_ptr<const pk::AnimatorController> signCameraController(float pauseAfter) {
+    pk::AnimatorControllerBuilder b("SignCamera");
+    b.state("Show", std::max(1.0, static_cast<double>(pauseAfter)));
+    if (pauseAfter >= 0.0f) b.event(pauseAfter, "pauseScene");
+    return b.build();
+}
+
+std::shared_ptr<const pk::AnimatorController> tutorialController() {
+    return pk::AnimatorControllerBuilder("FirstLevelDemo")
+        .boolParam("FwdBtn", false)
+        .state("ShowForward", 1.0, true)
+        .state("ShowBrake", 1.0, true)
+        .defaultState("ShowForward")
+        .transition("ShowForward", "ShowBrake").whenBool("FwdBtn", true)
+        .transition("ShowBrake", "ShowForward").whenBool("FwdBtn", false)
+        .build();
+}
+
+pk::Text& label(const std::string& name, pk::SceneObject& parent) {
+    auto& t = pk::create(name, &parent).add<pk::Text>();
+    t.fontSize = 24;
+    t.color = pk::Color::white();
+    return t;
+}
+
+void bindClick(pk::SceneObject* buttonObject, FirstLevelDemo& tutorial, const char* method) {
+    if (!buttonObject) return;
+    pk::Button* button = buttonObject->get<pk::Button>();
+    if (!button) button = &buttonObject->add<pk::Button>();
+    button->onClick.addBinding(pk::Ref<pk::Component>(&tutorial), method);
+}
+}  // namespace
+
+// Relays the sign camera's animation event to its board: animation events reach only the
+// animator's own object, and the board sits on the parent.
+SignPauseCue::SignPauseCue() = default;
+void SignPauseCue::pauseScene() {
+    if (board) board->pauseScene();
+}
+void SignPauseCue::reflect(pk::Reflector<SignPauseCue>& r) { r.method("pauseScene", &SignPauseCue::pauseScene); }
+
+pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotationDegrees, pk::SceneObject* parent) {
+    BuildScope scope;
+    auto& root = pk::create("BoomBarrier", parent);
+    place(root, position, rotationDegrees);
+    root.add<pk::Animator>().setController(barrierController());
+    root.add<Barrior>().Delay = delay;
+
+    auto& post = pk::create("Post", &root);
+    post.tag = kObstacleTag;
+    post.isStatic = true;
+    box(post, pk::Vec3(0.3f, 1.2f, 0.3f), pk::Vec3(0.0f, 0.6f, 0.0f));
+
+    auto& boom = pk::create("Boom", &root);
+    boom.tag = kObstacleTag;
+    boom.transform().setLocalPosition(pk::Vec3(0.0f, 1.0f, 0.0f));
+    box(boom, pk::Vec3(4.0f, 0.12f, 0.12f), pk::Vec3(2.0f, 0.0f, 0.0f));
+    return root;
+}
+
+pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pauseAfter, pk::SceneObject* parent) {
+    BuildScope scope;
+    auto& root = pk::create("SignBoard", parent);
+    place(root, pose.position, pose.rotation);
+    auto& trigger = box(root, pk::Vec3(4.0f, 3.0f, 1.0f), pk::Vec3(0.0f, 1.5f, 0.0f));
+    trigger.isTrigger = true;
+    auto& board = root.add<SignBoards>();
+    board.rayDistance = rayDistance;
+
+    // Ahead along the board's forward, within the ray's reach, wide enough for a car that
+    // is not heading quite straight.
+    auto& target = pk::create("SignTarget", &root);
+    target.layer = SignBoards::kTargetLayer;
+    target.isStatic = true;
+    target.transform().setLocalPosition(pk::Vec3(0.0f, 0.0f, std::max(rayDistance, 0.0f) * 0.5f));
+    box(target, pk::Vec3(6.0f, 4.0f, 0.2f));
+
+    auto& camera = pk::create("SignCamera", &root);
+    camera.transform().setLocalPosition(pk::Vec3(0.0f, 2.0f, -3.0f));
+    camera.add<pk::Animator>().setController(signCameraController(pauseAfter));
+    camera.add<SignPauseCue>().board = &board;
+    camera.setActive(false);
+    board.camera = camera;
+    return root;
+}
+
+pk::SceneObject& buildBrakeLights(pk::SceneObject& car) {
+    BuildScope scope;
+    auto& holder = pk::create("BrakeLights", &car);
+    auto& lights = pk::create("Lights", &holder);
+    lights.transform().setLocalPosition(pk::Vec3(0.0f, 0.6f, -2.1f));
+    lights.setActive(false);
+    holder.add<Df>().breaklights = lights;
+    return holder;
+}
+
+pk::SceneObject& buildTutorial(pk::SceneObject& canvas, pk::SceneObject* forwardButton, pk::SceneObject* brakeButton) {
+    BuildScope scope;
+    auto& hint = pk::create("TutorialHint", &canvas);
+    hint.add<pk::Animator>().setController(tutorialController());
+    auto& tutorial = hint.add<FirstLevelDemo>();
+    bindTutorialButtons(tutorial, forwardButton, brakeButton);
+    return hint;
+}
+
+void bindTutorialButtons(FirstLevelDemo& tutorial, pk::SceneObject* forwardButton, pk::SceneObject* brakeButton) {
+    bindClick(forwardButton, tutorial, "FwdBtn");
+    bindClick(brakeButton, tutorial, "BreakBtn");
+}
+
+pk::SceneObject& buildExample(pk::Vec3 contactPoint, pk::SceneObject* target, float speed, pk::SceneObject* parent) {
+    BuildScope scope;
+    auto& root = pk::create("Example", parent);
+    auto& mover = root.add<Example>();
+    mover.contactPoint = contactPoint;
+    mover.target = target;
+    mover.speed = speed;
+    return root;
+}
+
+pk::SceneObject& buildSpawner(const Pose& pose, std::vector<pk::Template> cars, pk::SceneObject* parent) {
+    BuildScope scope;
+    auto& root = pk::create("CarSpawner", parent);
+    place(root, pose.position, pose.rotation);
+    root.add<SpawnCars>().cars = std::move(cars);
+    return root;
+}
+
+pk::SceneObject& buildTraffic(const pk::Template& car, int poolSize, int targetCars,
+                              std::vector<std::vector<pk::Vec3>> loops, pk::SceneObject* parent) {
+    BuildScope scope;
+    auto& root = pk::create("Traffic", parent);
+    auto& traffic = root.add<pk::TrafficController>();
+    if (poolSize < 0) {
+        pk::Log::error("Traffic: a pool of " + std::to_string(poolSize) + " cars makes no sense; using none");
+        poolSize = 0;
+    }
+    traffic.carTemplate = car;
+    traffic.poolSize = poolSize;
+    traffic.loops = std::move(loops);
+    // The package keeps its target as a share of the pool.
+    traffic.targetDensity =
+        poolSize == 0 ? 0.0f : static_cast<float>(std::clamp(targetCars, 0, poolSize)) / static_cast<float>(poolSize);
+    return root;
+}
+
+pk::Template trafficCarTemplate() {
+    return pk::Template{"TrafficCar", [](pk::SceneObject& root) {
+                            root.tag = "Traffic";
+                            auto& body = root.add<pk::RigidBody>();
+                            body.setKinematic(true);
+                            box(root, pk::Vec3(1.8f, 1.4f, 4.2f), pk::Vec3(0.0f, 0.7f, 0.0f));
+                        }};
+}
+
+pk::SceneObject& buildTrafficPanel(pk::SceneObject& canvas) {
+    BuildScope scope;
+    auto& panel = pk::create("TrafficPanel", &canvas);
+    auto& density = panel.add<DensityController>();
+    density.poolSizeText = label("PoolSizeText", panel);
+    density.densityText = label("DensityText", panel);
+    density.activeText = label("ActiveText", panel);
+    auto& slider = pk::create("DensitySlider", &panel).add<pk::Slider>();
+    slider.setRange(0.0f, 1.0f);
+    slider.setWholeNumbers(false);
+    slider.onValueChanged.addBinding(pk::Ref<pk::Component>(&density), "SetDensity");
+    density.densitySlider = slider;
+    return panel;
+}
+
+pk::SceneObject& buildWaypointPath(const std::vector<pk::Vec3>& markers, std::vector<pk::PathWaypoint> authored,
+                                   pk::SceneObject* follower, pk::SceneObject* parent) {
+    BuildScope scope;
+    auto& root = pk::create("WaypointPath", parent);
+    auto& path = root.add<pk::CameraPath>();
+    if (authored.size() < markers.size()) authored.resize(markers.size());
+    path.waypoints = std::move(authored);
+    auto& laying = root.add<WaypointPath>();
+    laying.path = path;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        auto& marker = pk::create("Waypoint" + std::to_string(i), &root);
+        marker.transform().setPosition(markers[i]);
+        laying.tWaypoints.emplace_back(&marker);
+    }
+    if (follower) follower->add<pk::PathFollower>().path = path;
+    return root;
+}
+
+}  // namespace scenes

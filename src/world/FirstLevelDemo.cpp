@@ -1,0 +1,24 @@
+#include "world/FirstLevelDemo.h"
+
+#include "platform/engine/Log.h"
+
+void FirstLevelDemo::start() {
+    anim = object().get<pk::Animator>();
+    if (!anim) pk::Log::error("FirstLevelDemo on \"" + object().path() + "\" has no Animator");
+}
+
+void FirstLevelDemo::FwdBtn() {
+    if (removed_) return;
+    if (anim) anim->setBool("FwdBtn", true);
+}
+
+void FirstLevelDemo::BreakBtn() {
+    if (removed_) return;
+    if (anim) anim->setBool("FwdBtn", false);
+    removed_ = true;
+    pk::destroy(*this);
+}
+
+void FirstLevelDemo::reflect(pk::Reflector<FirstLevelDemo>& r) {
+    r.method("FwdBtn", &FirstLevelDemo::FwdBtn).method("BreakBtn", &FirstLevelDemo::BreakBtn);
+}
