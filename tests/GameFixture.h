@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
 #include "scenes/BuildList.h"
+#include "scenes/LevelAssembly.h"
 #include "services/AdsManager.h"
 
 class TempFolder {
@@ -60,11 +61,13 @@ protected:
         pk::StoredSettings::setCurrent(store.get());
     }
     // A fresh run of the game on the same store: a new engine (the old one and everything
-    // it kept are gone), started in `scene`.
+    // it kept are gone), started in `scene` — outside the menu with the long-lived services
+    // made first, as the executable's --scene does.
     void launch(int scene = kMainMenu) {
         engine.reset();
         engine = std::make_unique<pk::Engine>();
         scenes::registerBuildList(*engine);
+        if (scene != kMainMenu) scenes::makeLongLivedServices();
         engine->loadSceneNow(scene);
     }
     void relaunchWithReopenedStore(int scene = kMainMenu) {

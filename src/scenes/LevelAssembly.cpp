@@ -1,0 +1,138 @@
+#include "scenes/LevelAssembly.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/camerapath/CameraPath.h"
+#include "scenes/CarRig.h"
+#include "scenes/ControlsRig.h"
+#include "scenes/ResultScreensRig.h"
+#include "scenes/WorldRig.h"
+#include "world/FirstLevelDemo.h"
+
+namespace scenes {
+
+namespace {
+
+void place(pk::SceneObject& o, const Pose& pose) {
+    o.transform().setLocalPosition(pose.position);
+    o.transform().setLocalRotation(pk::fromEulerDegrees(pose.rotation));
+}
+
+const char* pieceTag(Piece::Kind kind) {
+    switch (kind) {
+        case Piece::Kind::Ground:
+        case Piece::Kind::Road: return "Floor";
+        case Piece::Kind::Ramp: return "Incline";
+        case Piece::Kind::Wall: return "Obstacle";
+        case Piece::Kind::Container: return "Container";
+        case Piece::Kind::DeathFloor: return "DeathFloor";
+    }
+    return "Untagged";
+}
+
+void buildCourse(const LevelDescription& level) {
+    auto& course = pk::create("Course");
+    course.isStatic = true;
+    for (const Piece& piece : level.pieces) {
+        auto& o = pk::create(piece.name, &course);
+        o.tag = pieceTag(piece.kind);
+        o.isStatic = true;
+        place(o, piece.pose);
+        o.add<pk::BoxCollider>().size = piece.size;
+    }
+
+    int coneCount = 0, barrierCount = 0;
+    for (const Obstacle& ob : level.obstacles) {
+        const bool cone = ob.kind == Obstacle::Kind::Cone;
+        auto& o = pk::create(cone ? "Cone" + std::to_string(++coneCount) : "Barrier" + std::to_string(++barrierCount));
+        o.tag = "Obstacle";
+        place(o, ob.pose);
+        // A movable obstacle's first child is its hit marker, shown when the car knocks it.
+        auto& marker = pk::create("HitMarker", &o);
+        marker.setActive(false);
+        auto& box = o.add<pk::BoxCollider>();
+        box.size = cone ? pk::Vec3(0.4f, 0.7f, 0.4f) : pk::Vec3(2.0f, 1.0f, 0.3f);
+        if (ob.movable) {
+            auto& body = o.add<pk::RigidBody>();
+            body.setMass(cone ? 3.0f : 25.0f);
+        } else {
+            o.isStatic = true;
+        }
+    }
+
+    for (std::size_t i = 0; i < level.checkpoints.size(); ++i) {
+        auto& o = pk::create("CheckPoint" + std::to_string(i + 1));
+        o.tag = "CheckPoint";
+        place(o, level.checkpoints[i].pose);
+        auto& box = o.add<pk::BoxCollider>();
+        box.size = level.checkpoints[i].size;
+        box.isTrigger = true;
+    }
+
+    auto& parking = pk::create("ParkingArea");
+    parking.tag = "Parking";
+    place(parking, level.parking.pose);
+    auto& area = parking.add<pk::BoxCollider>();
+    area.size = level.parking.size;
+    area.isTrigger = true;
+}
+
+}  // namespace
+
+void buildLevel(const LevelDescription& level) {
+    pk::Engine& engine = pk::Engine::current();
+    engine.beginBuild();
+    buildCourse(level);
+
+    auto& canvas = pk::create("Canvas");
+    canvas.tag = "Canvas";
+    ControlsRig controls = buildControls(canvas);
+    ResultScreensInfo info;
+    info.steering = controls.right.steering;
+    info.turnButtons = controls.right.turnButtons;
+    buildResultScreens(canvas, info);
+    buildTimer(canvas, level.time);
+    buildCameraRig(engine.activeScene());
+    buildSpawner(level.start, carTemplates());
+
+    for (const Prop& prop : level.props) {
+        switch (prop.kind) {
+            case Prop::Kind::Barrier: buildBoomBarrier(prop.pose.position, prop.delay, prop.pose.rotation); break;
+            case Prop::Kind::SignBoard: buildSignBoard(prop.pose, prop.rayDistance); break;
+            case Prop::Kind::Tutorial: {
+                pk::SceneObject* forward = controls.right.accelerator.get();
+                pk::SceneObject* brake = controls.right.brake.get();
+                auto& hint = buildTutorial(canvas, forward, brake);
+                if (auto* demo = hint.get<FirstLevelDemo>())
+                    bindTutorialButtons(*demo, controls.left.accelerator.get(), controls.left.brake.get());
+                break;
+            }
+            case Prop::Kind::BrakeLights: buildBrakeLights(pk::create("CarProps")); break;
+        }
+    }
+    if (level.traffic && level.traffic->poolSize > 0) {
+        buildTraffic(trafficCarTemplate(), level.traffic->poolSize, level.traffic->density, level.traffic->loops);
+        buildTrafficPanel(canvas);
+    }
+    if (level.path) {
+        std::vector<pk::PathWaypoint> authored(static_cast<std::size_t>(level.path->waypoints));
+        buildWaypointPath(level.path->markers, authored);
+    }
+    engine.endBuild();
+}
+
+std::function<void(pk::Scene&)> levelScene(const std::string& fileName) {
+    return [fileName](pk::Scene&) {
+        LevelParse parsed = loadLevelFile(fileName);
+        if (!parsed.level) {
+            pk::Log::error("Level file " + parsed.error + "; returning to the main menu");
+            pk::Engine::current().loadScene("MainMenu");
+            return;
+        }
+        buildLevel(*parsed.level);
+    };
+}
+
+}  // namespace scenes

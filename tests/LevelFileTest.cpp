@@ -1,0 +1,96 @@
+// Level data files: every authored level reads, and malformed ones are refused with a
+// message that names the file and the place, never a crash.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "scenes/LevelFile.h"
+
+namespace {
+
+std::string readLevel(const std::string& name) {
+    std::ifstream in(std::string(PARKLINE_DATA_ROOT) + "/levels/" + name);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(LevelFile, EveryAuthoredLevelReads) {
+    int count = 0;
+    for (auto& entry : std::filesystem::directory_iterator(std::string(PARKLINE_DATA_ROOT) + "/levels")) {
+        if (entry.path().extension() != ".json") continue;
+        ++count;
+        auto parsed = scenes::loadLevelFile(entry.path().filename().string());
+        EXPECT_TRUE(parsed.level) << parsed.error;
+    }
+    EXPECT_GE(count, 5);
+    auto level3 = scenes::loadLevelFile("level3.json");
+    ASSERT_TRUE(level3.level);
+    EXPECT_EQ(level3.level->traffic->poolSize, 6);
+    EXPECT_EQ(level3.level->path->waypoints, 5);
+    EXPECT_EQ(level3.level->pieces[1].name, "WallInner");
+    EXPECT_EQ(level3.level->pieces[0].name, "Floor");
+}
+
+TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", "not valid JSON"},
+        {"[]", "level: expected an object"},
+        {R"({"time":5,"start":{"position":[0,0,0]},"pieces":[],"parking":{"position":[0,0,0]}})", "missing \"name\""},
+        {R"({"name":"x","time":0,"start":{"position":[0,0,0]},"pieces":[],"parking":{"position":[0,0,0]}})", "time: expected a number from 1"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0]},"pieces":[],"parking":{"position":[0,0,0]}})", "start.position: expected an array of 3 numbers"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[],"parking":{"position":[0,0,0]}})", "pieces: a level needs at least one piece"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"lava","position":[0,0,0]}],"parking":{"position":[0,0,0]}})", "pieces[0].kind: unknown kind \"lava\""},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0],"size":[1,-1,1]}],"parking":{"position":[0,0,0]}})", "pieces[0].size: every extent must be above 0"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,1e300]}],"parking":{"position":[0,0,0]}})", "pieces[0].position[2]"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}]})", "missing \"parking\""},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"traffic":{"poolSize":3,"density":4,"loops":[]}})", "traffic.density: expected a whole number from 0 to 3"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"path":{"markers":[[0,0,0],[1,1,1]],"waypoints":1}})", "path.waypoints"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"obstacles":[{"kind":"cone","position":[0,0,0],"movable":"yes"}]})", "obstacles[0].movable: expected true or false"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = scenes::parseLevel(c.text, "levels/bad.json");
+        EXPECT_FALSE(parsed.level) << c.text;
+        EXPECT_NE(parsed.error.find("levels/bad.json: "), std::string::npos) << parsed.error;
+        EXPECT_NE(parsed.error.find(c.expected), std::string::npos) << parsed.error;
+    }
+    EXPECT_NE(scenes::loadLevelFile("missing.json").error.find("cannot be read"), std::string::npos);
+}
+
+// Random damage to real level files, for a bounded time: the loader answers every input.
+TEST(LevelFile, SurvivesMutatedInput) {
+    const std::string seeds[] = {readLevel("level1.json"), readLevel("level3.json")};
+    std::mt19937 rng(20261223);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int runs = 0, accepted = 0;
+    const char alphabet[] = "{}[]\",:0123456789.-eE truefalsnul\\\n";
+    while (runs < 4000 && std::chrono::steady_clock::now() < deadline) {
+        std::string text = seeds[runs % 2];
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = rng() % text.size();
+            switch (rng() % 4) {
+                case 0: text[at] = alphabet[rng() % (sizeof(alphabet) - 1)]; break;
+                case 1: text.erase(at, 1 + rng() % 16); break;
+                case 2: text.insert(at, 1, alphabet[rng() % (sizeof(alphabet) - 1)]); break;
+                case 3: text.resize(at); break;
+            }
+        }
+        auto parsed = scenes::parseLevel(text, "mutant.json");
+        EXPECT_NE(parsed.level.has_value(), !parsed.error.empty());
+        accepted += parsed.level.has_value();
+        ++runs;
+    }
+    EXPECT_GT(runs, 500);
+    RecordProperty("runs", runs);
+    RecordProperty("accepted", accepted);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Whole levels played headless on the real scene list, with real physics deciding.
+#include "GameFixture.h"
+#include "level/CarController.h"
+#include "level/UiManager.h"
+#include "platform/engine/Settings.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace {
+
+class LevelPlayTest : public GameFixture {
+protected:
+    // From the menu into a level, as a player goes.
+    void enterLevel(int buildIndex) {
+        launch();
+        frames(2);
+        engine->loadScene(buildIndex);
+        frames(2);
+        ASSERT_EQ(engine->activeSceneIndex(), buildIndex);
+        ASSERT_TRUE(CarController::Instance);
+        ASSERT_TRUE(pk::Vehicle::active());
+    }
+    pk::Vehicle& car() { return *pk::Vehicle::active(); }
+    float carZ() { return CarController::Instance->transform().position().z; }
+    // Drives gently forward until the car's centre passes z, then brakes to a stop.
+    void driveTo(float z, int maxFrames = 1200) {
+        for (int i = 0; i < maxFrames && carZ() < z; ++i) {
+            car().throttle = car().speedKmh() < 18.0f ? 0.6f : 0.0f;
+            frames(1);
+        }
+        car().throttle = 0.0f;
+        car().brake = 1.0f;
+        for (int i = 0; i < 240 && car().speedKmh() > 0.5f; ++i) frames(1);
+    }
+};
+
+TEST_F(LevelPlayTest, ParkingInLevel17WinsUnlocksTheNextLevelAndPays) {
+    enterLevel(17);
+    pk::settings().setInt("HL", 17);
+    DataManager::Instance->updateVariables();
+    const int coins = pk::settings().getInt("Coins");
+    driveTo(39.0f);
+    EXPECT_NEAR(carZ(), 40.0f, 3.0f) << "the car stands in the parking area";
+    for (int i = 0; i < 120 && !UiManager::Instance->gameOver; ++i) frames(1);
+    ASSERT_TRUE(UiManager::Instance->gameOver);
+    EXPECT_EQ(CarController::Instance->WinCount, 150);
+    EXPECT_TRUE(UiManager::Instance->winScreen->activeSelf());
+    EXPECT_EQ(pk::settings().getInt("HL"), 18);
+    EXPECT_EQ(pk::settings().getInt("Coins"), coins + 10);
+    EXPECT_TRUE(pk::Log::contains("Win2"));
+}
+
+TEST_F(LevelPlayTest, DrivingOffTheEndOfTheCourseLoses) {
+    enterLevel(17);
+    for (int i = 0; i < 900 && !UiManager::Instance->gameOver; ++i) {
+        car().throttle = 1.0f;
+        frames(1);
+    }
+    ASSERT_TRUE(UiManager::Instance->gameOver);
+    EXPECT_FALSE(UiManager::Instance->winScreen->activeSelf());
+    frames(100);  // the lose screen comes 1.5 s after the loss
+    EXPECT_TRUE(UiManager::Instance->loseScreen->activeSelf());
+    EXPECT_EQ(AdsManager::Instance->adDisplayCount, 4);
+}
+
+TEST_F(LevelPlayTest, AMalformedLevelFileIsLoggedAndTheGameGoesBackToTheMenu) {
+    launch();
+    frames(1);
+    engine->addScene("Broken", scenes::levelScene("missing-level.json"));
+    engine->loadScene("Broken");
+    frames(3);
+    EXPECT_EQ(engine->activeSceneName(), "MainMenu");
+    EXPECT_TRUE(pk::Log::contains("missing-level.json: cannot be read; returning to the main menu"));
+}
+
+}  // namespace
