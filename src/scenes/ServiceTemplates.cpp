@@ -16,7 +16,17 @@ constexpr float kMusicVolume = 0.6f;
 }  // namespace
 
 pk::Template adsManagerTemplate() {
-    return {"AdsManager", [](pk::SceneObject& root) { root.add<AdsManager>(); }};
+    return {"AdsManager", [](pk::SceneObject& root) {
+                auto& ads = root.add<AdsManager>();
+                // Three ids per full-screen format: a failed load moves on to the next one.
+                ads.AndroidInterstitialAdsIds = {"ca-app-pub-0000000000000000/1000000001",
+                                                 "ca-app-pub-0000000000000000/1000000002",
+                                                 "ca-app-pub-0000000000000000/1000000003"};
+                ads.AndroidRewardAdsIds = {"ca-app-pub-0000000000000000/2000000001",
+                                           "ca-app-pub-0000000000000000/2000000002",
+                                           "ca-app-pub-0000000000000000/2000000003"};
+                ads.AndroidNativeAdsIds = {"ca-app-pub-0000000000000000/3000000001"};
+            }};
 }
 
 pk::Template dataManagerTemplate() {
