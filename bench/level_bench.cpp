@@ -1,0 +1,63 @@
+// A whole level simulated headless: the player car driving among 40 traffic cars, with the
+// level rig (flow, countdown, header, camera) running. Reports how much faster than real time
+// it runs and how much of the time is spent outside Bullet.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/StoredSettings.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/vehicle/Vehicle.h"
+#include "scenes/BuildList.h"
+#include "scenes/LevelAssembly.h"
+#include "scenes/LevelFile.h"
+
+namespace {
+
+scenes::LevelDescription busyLevel() {
+    auto parsed = scenes::loadLevelFile("level3.json");
+    scenes::LevelDescription level = *parsed.level;
+    level.traffic->poolSize = 40;
+    level.traffic->density = 40;
+    level.traffic->loops = {{{30, 0.5f, 0}, {30, 0.5f, 150}, {45, 0.5f, 150}, {45, 0.5f, 0}},
+                            {{-30, 0.5f, 0}, {-30, 0.5f, 150}, {-45, 0.5f, 150}, {-45, 0.5f, 0}}};
+    return level;
+}
+
+void BM_LevelWithTraffic(benchmark::State& state) {
+    pk::StoredSettings memory("");
+    pk::StoredSettings::setCurrent(&memory);
+    const scenes::LevelDescription level = busyLevel();
+    constexpr int kFrames = 600;  // 10 s of game time at 60 frames a second
+    double simulated = 0.0, wall = 0.0, insideBullet = 0.0;
+    for (auto _ : state) {
+        pk::Engine engine;
+        scenes::registerBuildList(engine);
+        engine.addScene("Bench", [&level](pk::Scene&) { scenes::buildLevel(level); });
+        scenes::makeLongLivedServices();
+        engine.loadSceneNow(engine.buildIndexOf("Bench"));
+        engine.frame(1.0 / 60.0);
+        auto& physics = pk::PhysicsWorld::current();
+        physics.resetStats();
+
+        const auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            if (auto car = pk::Vehicle::active()) car->throttle = 0.4f;
+            engine.frame(1.0 / 60.0);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        wall += seconds;
+        simulated += kFrames / 60.0;
+        insideBullet += physics.stats().simulationSeconds;
+    }
+    state.counters["realtime_factor"] = simulated / wall;
+    state.counters["share_outside_bullet"] = 1.0 - insideBullet / wall;
+    pk::StoredSettings::setCurrent(nullptr);
+}
+BENCHMARK(BM_LevelWithTraffic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/engine/Engine.h"
+#include "world/RigCamera.h"
+
+// Stacks an extra camera over the main one: its depth is the main camera's plus `depth`.
+class Custom_cam_Script : public pk::Component {
+    PK_COMPONENT(Custom_cam_Script)
+public:
+    pk::Ref<RigCamera> cam;
+    int depth = 0;
+
+    void start() override;
+
+    static void reflect(pk::Reflector<Custom_cam_Script>& r);
+};

@@ -1,0 +1,88 @@
+#include "world/Deform.h"
+
+#include <algorithm>
+#include <random>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Log.h"
+
+namespace {
+// A sound played once at a point in the world: a short-lived object with its own source,
+// gone once the clip has ended.
+class OneShotAtPoint : public pk::Component {
+    PK_COMPONENT(OneShotAtPoint)
+public:
+    void update() override {
+        auto* source = object().get<pk::AudioSource>();
+        if (!source || !source->isPlaying()) pk::destroy(object());
+    }
+};
+
+void playClipAtPoint(const pk::ClipRef& clip, const pk::Vec3& where, float volume) {
+    auto& o = pk::create("One shot audio");
+    o.transform().setPosition(where);
+    auto& source = o.add<pk::AudioSource>();
+    source.playOneShot(clip, volume);
+    o.add<OneShotAtPoint>();
+}
+
+// Bounds x to [0, hi]; a negative bound from bad scene data gives hi rather than undefined behaviour.
+float clampPush(float x, float hi) { return std::min(std::max(x, 0.0f), hi); }
+
+std::mt19937& randomSource() {
+    static std::mt19937 engine{std::random_device{}()};
+    return engine;
+}
+}  // namespace
+
+void Deform::start() { pk::Log::info(object().path()); }
+
+void Deform::onCollisionEnter(const pk::Collision& collision) {
+    if (glm::length(collision.impulse) <= minDamage) return;
+
+    if (!collisionSounds.empty()) {
+        std::uniform_int_distribution<std::size_t> pick(0, collisionSounds.size() - 1);
+        const pk::ClipRef& clip = collisionSounds[pick(randomSource())];
+        if (clip)
+            playClipAtPoint(clip, transform().position(), kSoundVolume);
+        else
+            pk::Log::error("A crash sound of \"" + object().path() + "\" has no clip");
+    }
+
+    for (const pk::Ref<BodyMesh>& meshRef : filter) {
+        BodyMesh* mesh = meshRef.get();
+        if (!mesh) {
+            pk::Log::error("A mesh to dent on \"" + object().path() + "\" is missing");
+            continue;
+        }
+        startingVerticies = mesh->vertices();
+        meshVerticies = mesh->vertices();
+        const std::size_t count = meshVerticies.size();
+        for (const pk::ContactPoint& contact : collision.contacts) {
+            const pk::Vec3 p = transform().inverseTransformPoint(contact.point);
+            for (std::size_t v = 0; v < count; ++v) {
+                const float d = glm::distance(meshVerticies[v], p);
+                const float d0 = glm::distance(startingVerticies[v], meshVerticies[v]);
+                if (d < deformRadius && d0 < maxDeform) {
+                    const float f = 1.0f - (d / deformRadius) * damageFalloff;
+                    const pk::Vec3 push(clampPush(f * p.x, maxDeform), clampPush(f * p.y, maxDeform),
+                                        clampPush(f * p.z, maxDeform));
+                    meshVerticies[v] -= push * damageMultiplier;
+                }
+            }
+        }
+        mesh->setVertices(meshVerticies);
+    }
+}
+
+// Kept for the scene data's bindings; the dents are written back as they are made.
+void Deform::UpdateMeshVerticies() {}
+
+void Deform::reflect(pk::Reflector<Deform>& r) {
+    r.field("deformRadius", &Deform::deformRadius)
+        .field("maxDeform", &Deform::maxDeform)
+        .field("damageFalloff", &Deform::damageFalloff)
+        .field("damageMultiplier", &Deform::damageMultiplier)
+        .field("minDamage", &Deform::minDamage)
+        .method("UpdateMeshVerticies", &Deform::UpdateMeshVerticies);
+}

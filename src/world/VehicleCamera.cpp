@@ -1,0 +1,135 @@
+#include "world/VehicleCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/RigidBody.h"
+
+namespace {
+float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
+// The difference wrapped into (-180, 180], so the rig turns the short way round.
+float lerpAngle(float a, float b, float t) {
+    float delta = std::fmod(b - a, 360.0f);
+    if (delta > 180.0f) delta -= 360.0f;
+    if (delta <= -180.0f) delta += 360.0f;
+    return a + delta * std::clamp(t, 0.0f, 1.0f);
+}
+
+// Heading about the vertical axis, 0 along +z and 90 along +x.
+float headingOf(const pk::Quat& rotation) {
+    const pk::Vec3 f = rotation * pk::Vec3(0, 0, 1);
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+float frameTime() { return static_cast<float>(pk::Time::deltaTime()); }
+}  // namespace
+
+pk::Transform* VehicleCamera::playerCar() const {
+    pk::SceneObject* car = playerCar_.get();
+    return car ? &car->transform() : nullptr;
+}
+
+void VehicleCamera::setPlayerCar(pk::Transform* car) {
+    playerCar_ = car ? pk::Ref<pk::SceneObject>(car->object()) : pk::Ref<pk::SceneObject>();
+    snap();
+}
+
+void VehicleCamera::SetPlayerCar(pk::SceneObject& player) { setPlayerCar(&player.transform()); }
+
+void VehicleCamera::snap() {
+    pk::SceneObject* car = playerCar_.get();
+    if (!car) return;
+    playerRigid = car->get<pk::RigidBody>();
+    transform().setPosition(car->transform().position());
+    if (!highwayCam)
+        transform().setRotation(car->transform().rotation() * glm::angleAxis(glm::radians(kSnapPitch), pk::Vec3(1, 0, 0)));
+}
+
+void VehicleCamera::awake() {
+    Instance = this;
+    cam = object().getInChildren<RigCamera>(true);
+}
+
+void VehicleCamera::start() {
+    if (!playerCar_) {
+        if (pk::SceneObject* car = pk::findWithTag("Player"))
+            playerCar_ = car;
+        else
+            pk::Log::error("The camera rig found no car tagged \"Player\" to follow");
+    }
+    if (pk::SceneObject* car = playerCar_.get()) {
+        playerRigid = car->get<pk::RigidBody>();
+        if (!playerRigid) pk::Log::error("The car \"" + car->path() + "\" the camera follows has no rigid body");
+    }
+}
+
+void VehicleCamera::update() {
+    pk::SceneObject* car = playerCar_.get();
+    if (!car) return;
+    pk::RigidBody* body = car->get<pk::RigidBody>();
+    if (playerRigid.get() != body) playerRigid = body;
+    if (!body) return;
+
+    const pk::Vec3 velocity = body->velocity();
+    const pk::Vec3 local = glm::inverse(car->transform().rotation()) * velocity;
+    const float dt = frameTime();
+    tiltAngle = lerp(tiltAngle, std::clamp(2.0f * local.x, -maximumTilt, maximumTilt), 5.0f * dt);
+
+    const float speed = glm::length(velocity) * 3.6f;
+    const float target = lerp(minimumFOV, maximumFOV, speed / 200.0f);
+    if (RigCamera* c = cam.get()) c->fieldOfView = lerp(c->fieldOfView, target, 5.0f * dt);
+}
+
+void VehicleCamera::lateUpdate() {
+    pk::SceneObject* car = playerCar_.get();
+    pk::RigidBody* body = playerRigid.get();
+    if (!car || !body) return;
+
+    const pk::Transform& carT = car->transform();
+    const pk::Vec3 carPos = carT.position();
+    const float vz = (glm::inverse(body->transform().rotation()) * body->velocity()).z;
+
+    float wantedHeading = headingOf(carT.rotation());
+    const float wantedHeight = carPos.y + height;
+    const float currentHeading = headingOf(transform().rotation());
+    const float currentHeight = transform().position().y;
+    if (vz * 3.6f < -2.0f && reverseCam) wantedHeading += 180.0f;
+
+    const float dt = frameTime();
+    const float heading = lerpAngle(currentHeading, wantedHeading, rotationDamping * dt);
+    const float h = lerp(currentHeight, wantedHeight, heightDamping * dt);
+
+    const float rad = glm::radians(heading);
+    pk::Vec3 pos(carPos.x - distance * std::sin(rad), h, carPos.z - distance * std::cos(rad));
+    if (highwayCam) {
+        pos.x = 0.0f;
+        transform().setPosition(pos);
+        return;
+    }
+    transform().setPosition(pos);
+
+    const pk::Vec3 look = carPos + pk::Vec3(0, heightOffset, 0) - pos;
+    if (glm::length(look) < 1e-6f) return;  // sitting on the point: no direction to look in
+    const pk::Vec3 f = glm::normalize(look);
+    const float pitch = glm::degrees(std::asin(std::clamp(-f.y, -1.0f, 1.0f)));
+    const float yaw = glm::degrees(std::atan2(f.x, f.z));
+    transform().setRotation(pk::fromEulerDegrees(pk::Vec3(pitch, yaw, std::clamp(tiltAngle, -kMaxRoll, kMaxRoll))));
+}
+
+void VehicleCamera::reflect(pk::Reflector<VehicleCamera>& r) {
+    r.field("distance", &VehicleCamera::distance)
+        .field("height", &VehicleCamera::height)
+        .field("heightOffset", &VehicleCamera::heightOffset)
+        .field("heightDamping", &VehicleCamera::heightDamping)
+        .field("rotationDamping", &VehicleCamera::rotationDamping)
+        .field("minimumFOV", &VehicleCamera::minimumFOV)
+        .field("maximumFOV", &VehicleCamera::maximumFOV)
+        .field("maximumTilt", &VehicleCamera::maximumTilt)
+        .field("tiltAngle", &VehicleCamera::tiltAngle)
+        .field("reverseCam", &VehicleCamera::reverseCam)
+        .field("highwayCam", &VehicleCamera::highwayCam)
+        .field("playerCar", &VehicleCamera::playerCar_);
+}

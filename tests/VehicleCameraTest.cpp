@@ -1,0 +1,256 @@
+// The chase camera rig following a car driven by real physics (no gravity, no ground: the
+// velocity set is the velocity the rig reads).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "scenes/CarRig.h"
+#include "world/Custom_cam_Script.h"
+#include "world/RigCamera.h"
+#include "world/VehicleCamera.h"
+
+namespace {
+
+using pk::Vec3;
+
+float headingDeg(const pk::Quat& q) {
+    const Vec3 f = q * Vec3(0, 0, 1);
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+float rollDeg(const pk::Quat& q) {
+    const Vec3 r = q * Vec3(1, 0, 0), u = q * Vec3(0, 1, 0);
+    return glm::degrees(std::atan2(r.y, u.y));
+}
+// Wrapped into (-180, 180].
+float wrap(float a) {
+    a = std::fmod(a, 360.0f);
+    if (a > 180.0f) a -= 360.0f;
+    if (a <= -180.0f) a += 360.0f;
+    return a;
+}
+
+class VehicleCameraTest : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    void SetUp() override { pk::Log::clear(); }
+
+    pk::SceneObject& makeCar(const Vec3& at = Vec3(0), float headingDegrees = 0.0f, const std::string& tag = "Player") {
+        auto& car = pk::create("Car");
+        car.tag = tag;
+        car.transform().setPosition(at);
+        car.transform().setRotation(glm::angleAxis(glm::radians(headingDegrees), Vec3(0, 1, 0)));
+        auto& body = car.add<pk::RigidBody>();
+        body.setUseGravity(false);
+        body.setFreezeRotation(true);
+        body.setAllowSleeping(false);
+        pk::create("Body", &car).add<pk::BoxCollider>().size = Vec3(1.8f, 1.2f, 4.0f);
+        return car;
+    }
+    VehicleCamera& makeRig() {
+        auto& rig = scenes::buildCameraRig(engine.activeScene());
+        return *rig.get<VehicleCamera>();
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) engine.frame(kFrame);
+    }
+    static void drive(pk::SceneObject& car, const Vec3& velocity) { car.get<pk::RigidBody>()->setVelocity(velocity); }
+    // Where the rig stands seen from the car, as a heading.
+    static float rigBearing(const VehicleCamera& rig, const pk::SceneObject& car) {
+        const Vec3 d = car.transform().position() - rig.transform().position();
+        return glm::degrees(std::atan2(d.x, d.z));
+    }
+
+    pk::Engine engine;
+};
+
+TEST_F(VehicleCameraTest, StandingCarSettlesBehindAndAboveLookingJustOverIt) {
+    auto& car = makeCar(Vec3(3, 1, 2));
+    VehicleCamera& rig = makeRig();
+    rig.camera()->fieldOfView = 65.0f;
+    run(600);
+    const Vec3 pos = rig.transform().position();
+    EXPECT_NEAR(pos.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(pos.y, 1.0f + 5.0f, 1e-3f);
+    EXPECT_NEAR(pos.z, 2.0f - 10.0f, 1e-3f);
+    const Vec3 toTarget = glm::normalize(Vec3(3, 1.75f, 2) - pos);
+    const Vec3 forward = rig.transform().forward();
+    EXPECT_NEAR(glm::dot(forward, toTarget), 1.0f, 1e-5f);
+    EXPECT_NEAR(rig.camera()->fieldOfView, 50.0f, 1e-3f);
+    EXPECT_EQ(rig.playerBody(), car.get<pk::RigidBody>());
+}
+
+TEST_F(VehicleCameraTest, FieldOfViewWidensWithSpeedUpTo200) {
+    struct Case {
+        float kmh, fov;
+    } cases[] = {{100.0f, 60.0f}, {200.0f, 70.0f}, {320.0f, 70.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kmh);
+        auto& car = makeCar();
+        VehicleCamera& rig = makeRig();
+        rig.SetPlayerCar(car);
+        run(1);
+        drive(car, Vec3(0, 0, c.kmh / 3.6f));
+        run(240);
+        EXPECT_NEAR(rig.camera()->fieldOfView, c.fov, 0.05f);
+        pk::destroy(car);
+        pk::destroy(rig.object());
+        run(1);
+    }
+}
+
+TEST_F(VehicleCameraTest, ReversingFasterThan2KmhSwingsTheRigToTheFront) {
+    // The float speed that reads exactly 2 km/h backwards in the rig's own arithmetic.
+    float exact = -2.0f / 3.6f;
+    for (int i = 0; i < 8 && exact * 3.6f != -2.0f; ++i) exact = std::nextafter(exact, exact * 3.6f < -2.0f ? 0.0f : -1.0f);
+    ASSERT_EQ(exact * 3.6f, -2.0f);
+
+    struct Case {
+        float vz;
+        bool front;
+    } cases[] = {{-3.0f / 3.6f, true}, {exact, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vz);
+        auto& car = makeCar();
+        VehicleCamera& rig = makeRig();
+        rig.SetPlayerCar(car);
+        run(1);
+        drive(car, Vec3(0, 0, c.vz));
+        run(300);
+        ASSERT_EQ(car.get<pk::RigidBody>()->velocity().z, c.vz) << "nothing slows the car";
+        const float bearing = std::fabs(wrap(rigBearing(rig, car)));
+        if (c.front) {
+            EXPECT_NEAR(bearing, 180.0f, 0.5f) << "the rig looks back at the car from its front";
+            EXPECT_GT(rig.transform().position().z, car.transform().position().z);
+        } else {
+            EXPECT_NEAR(bearing, 0.0f, 0.5f);
+        }
+        pk::destroy(car);
+        pk::destroy(rig.object());
+        run(1);
+    }
+}
+
+TEST_F(VehicleCameraTest, TiltIsBoundedBy15AndTheRollBy10) {
+    auto& car = makeCar();
+    VehicleCamera& rig = makeRig();
+    run(1);
+    drive(car, Vec3(10, 0, 0));  // sideways: 2 * vx = 20
+    run(300);
+    EXPECT_NEAR(rig.tiltAngle, 15.0f, 1e-3f);
+    EXPECT_NEAR(rollDeg(rig.transform().rotation()), 10.0f, 1e-2f);
+}
+
+TEST_F(VehicleCameraTest, HeadingTurnsTheShortWayRound) {
+    auto& car = makeCar(Vec3(0), 350.0f);
+    VehicleCamera& rig = makeRig();
+    rig.SetPlayerCar(car);
+    run(120);
+    EXPECT_NEAR(wrap(headingDeg(rig.transform().rotation()) - 350.0f), 0.0f, 0.1f);
+
+    car.transform().setRotation(glm::angleAxis(glm::radians(10.0f), Vec3(0, 1, 0)));
+    float previous = -10.0f;  // heading relative to 0, starting at 350
+    for (int i = 0; i < 240; ++i) {
+        run(1);
+        const float now = wrap(headingDeg(rig.transform().rotation()));
+        EXPECT_GE(now, previous - 1e-3f) << "frame " << i << ": always turning through 0, never back through 180";
+        EXPECT_LE(now, 10.0f + 1e-3f);
+        previous = now;
+    }
+    EXPECT_NEAR(previous, 10.0f, 0.05f);
+}
+
+TEST_F(VehicleCameraTest, HighwayModeStaysOnTheCentreLineWithItsOwnRotation) {
+    auto& car = makeCar(Vec3(7, 0, 0));
+    VehicleCamera& rig = makeRig();
+    rig.highwayCam = true;
+    const pk::Quat authored = glm::angleAxis(glm::radians(20.0f), Vec3(1, 0, 0));
+    rig.transform().setRotation(authored);
+    rig.transform().setPosition(Vec3(0, 0, -10));
+    run(1);
+    drive(car, Vec3(0, 2, 200.0f / 3.6f));
+    float lastY = rig.transform().position().y;
+    for (int i = 0; i < 120; ++i) {
+        run(1);
+        EXPECT_EQ(rig.transform().position().x, 0.0f);
+        EXPECT_LT(rig.transform().position().y, car.transform().position().y + 5.0f) << "the height lags";
+        EXPECT_GT(rig.transform().position().y, lastY);
+        lastY = rig.transform().position().y;
+    }
+    const pk::Quat q = rig.transform().rotation();
+    EXPECT_NEAR(std::fabs(glm::dot(q, authored)), 1.0f, 1e-6f);
+    EXPECT_NEAR(rig.transform().position().z, car.transform().position().z - 10.0f, 0.01f);
+    EXPECT_GT(rig.camera()->fieldOfView, 65.0f) << "the view still follows the speed";
+}
+
+TEST_F(VehicleCameraTest, CarSetInTheSceneDataIsKeptOverTheTag) {
+    makeCar(Vec3(50, 0, 0), 0.0f, "Player");
+    auto& chosen = makeCar(Vec3(-20, 0, 0), 0.0f, "Untagged");
+    VehicleCamera& rig = makeRig();
+    rig.presetPlayerCar(chosen);
+    run(300);
+    EXPECT_EQ(rig.playerCar(), &chosen.transform());
+    EXPECT_NEAR(rig.transform().position().x, -20.0f, 1e-3f);
+}
+
+TEST_F(VehicleCameraTest, SnapPutsTheRigOnTheCarPitchedDown) {
+    auto& car = makeCar(Vec3(4, 2, 9), 90.0f, "Untagged");
+    VehicleCamera& rig = makeRig();
+    rig.setPlayerCar(&car.transform());
+    EXPECT_EQ(rig.transform().position(), Vec3(4, 2, 9));
+    const pk::Quat expected = car.transform().rotation() * glm::angleAxis(glm::radians(10.0f), Vec3(1, 0, 0));
+    EXPECT_NEAR(std::fabs(glm::dot(rig.transform().rotation(), expected)), 1.0f, 1e-6f);
+    EXPECT_EQ(rig.playerBody(), car.get<pk::RigidBody>());
+}
+
+TEST_F(VehicleCameraTest, IdleWithoutACarAndAfterItIsDestroyed) {
+    VehicleCamera& rig = makeRig();
+    run(2);
+    EXPECT_TRUE(pk::Log::contains("no car tagged \"Player\""));
+    EXPECT_EQ(rig.transform().position(), Vec3(0));
+
+    auto& car = makeCar(Vec3(0, 0, 30));
+    rig.SetPlayerCar(car);
+    run(10);
+    pk::destroy(car);
+    run(1);
+    const Vec3 before = rig.transform().position();
+    const float fov = rig.camera()->fieldOfView;
+    run(30);
+    EXPECT_EQ(rig.playerCar(), nullptr);
+    EXPECT_EQ(rig.transform().position(), before);
+    EXPECT_EQ(rig.camera()->fieldOfView, fov);
+}
+
+TEST_F(VehicleCameraTest, InstanceIsSetWhenCreated) {
+    VehicleCamera& rig = makeRig();
+    EXPECT_EQ(VehicleCamera::Instance.get(), &rig);
+    EXPECT_EQ(rig.camera(), rig.object().child(0).get<RigCamera>());
+}
+
+TEST(CustomCamScriptTest, StacksOverTheMainCameraByDepth) {
+    pk::Engine engine;
+    auto& main = pk::create("Main");
+    main.tag = "MainCamera";
+    main.add<RigCamera>().depth = -1.0f;
+    struct Case {
+        int offset;
+        float depth;
+    } cases[] = {{2, 1.0f}, {-3, -4.0f}};
+    for (const Case& c : cases) {
+        auto& extra = pk::create("Extra");
+        auto& cam = extra.add<RigCamera>();
+        auto& script = extra.add<Custom_cam_Script>();
+        script.cam = cam;
+        script.depth = c.offset;
+        engine.frame(1.0 / 60.0);
+        EXPECT_EQ(cam.depth, c.depth) << c.offset;
+    }
+}
+
+}  // namespace
