@@ -2,6 +2,7 @@
 #include "GameFixture.h"
 #include "level/CarController.h"
 #include "level/UiManager.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Settings.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -70,6 +71,26 @@ TEST_F(LevelPlayTest, AMalformedLevelFileIsLoggedAndTheGameGoesBackToTheMenu) {
     frames(3);
     EXPECT_EQ(engine->activeSceneName(), "MainMenu");
     EXPECT_TRUE(pk::Log::contains("missing-level.json: cannot be read; returning to the main menu"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelPlayTest, TheKeyboardDrivesThePlayerCar) {
+    enterLevel(17);
+    const float startZ = carZ();
+    pk::Input::setKey("up", true);
+    frames(120);
+    pk::Input::setKey("up", false);
+    EXPECT_GT(carZ(), startZ + 3.0f);
+    EXPECT_GT(car().speedKmh(), 5.0f);
+    pk::Input::setKey("space", true);
+    frames(1);
+    EXPECT_TRUE(car().handbrake);
+    pk::Input::setKey("space", false);
+    frames(1);
+    EXPECT_FALSE(car().handbrake);
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ void buildCar(pk::SceneObject& car, const CarModel& model, std::size_t bodyVerti
     source.playOnAwake = true;
     if (AudioManager::Instance) source.output = AudioManager::Instance->Kestrel_Audio;
     vehicle.engineSound = source;
+    // Arrow keys or WASD drive the same inputs as the on-screen controls; space brakes hard.
+    car.add<pk::KeyboardDriver>().target = vehicle;
 
     car.add<CarController>();
     auto& deform = car.add<Deform>();
