@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/Driver.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
@@ -99,6 +100,9 @@ int GameApp::run(std::istream& in, std::ostream& out) {
 }
 
 int GameApp::runAutomation(std::istream& in, std::ostream& out) {
+    // Scripts must see the same game every run: adverts load at once instead of after a
+    // delay on the network's thread (their reports still arrive at the next frame).
+    pk::ads::AdNetwork::setSynchronous(true);
     Driver driver(engine_);
     installAdsOps(driver);
     installDriveOps(driver);
