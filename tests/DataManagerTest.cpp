@@ -1,4 +1,6 @@
 // The progress store: first-run values, the creation order, the cache and the debug switches.
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "GameFixture.h"
@@ -176,6 +178,42 @@ TEST_F(DataManagerTest, AnalyticsReportCarriesContentThenLevelAsInt64) {
     EXPECT_EQ(std::get<std::string>(events[0].parameters[0].value), "Replay");
     EXPECT_EQ(events[0].parameters[1].name, "level");
     EXPECT_EQ(std::get<std::int64_t>(events[0].parameters[1].value), 17);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataManagerTest, ADamagedStoreIsSetAsideAndTheGameStartsFromFirstRunValues) {
+    const std::string file = (folder.path() / "settings.db").string();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damages[] = {
+        {"random", std::string("\x13\x37 not a database at all \xff\xfe", 28)},
+        {"truncated", "SQLite format 3"},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        engine.reset();
+        pk::StoredSettings::setCurrent(nullptr);
+        store.reset();
+        std::filesystem::remove(file);
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << d.bytes;
+        }
+        pk::Log::clear();
+        openStore();
+        launch();
+        EXPECT_TRUE(pk::Log::contains("moved it aside")) << "the player is told in the log";
+        EXPECT_EQ(store->getInt("Coins"), 99614720);
+        EXPECT_EQ(store->getString("HC"), "RHS");
+        ASSERT_FALSE(store->movedAsidePath().empty());
+        std::ifstream kept(store->movedAsidePath(), std::ios::binary);
+        std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(keptBytes, d.bytes) << "the old file is kept as it was";
+    }
 }
 
 }  // namespace
