@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/ServiceTemplates.h"
+#include "scenes/SplashScene.h"
 #include "services/AdsManager.h"
 #include "services/BeaconImplementation.h"
 
@@ -17,8 +18,6 @@ namespace scenes {
 namespace {
 constexpr int kMainLevels = 30;
 constexpr int kPracticeLevels = 12;
-
-void buildSplash(pk::Scene&) { pk::create("Splash"); }
 
 void buildMainMenu(pk::Scene&) {
     pk::create("Beacon").add<BeaconImplementation>();
@@ -46,7 +45,7 @@ std::string levelFile(int buildIndex) {
 }  // namespace
 
 void registerBuildList(pk::Engine& engine) {
-    engine.addScene("Splash", buildSplash);
+    engine.addScene("Splash", scenes::buildSplash);
     for (int n = 1; n <= kMainLevels; ++n) engine.addScene("Level" + std::to_string(n), levelScene(levelFile(n)));
     engine.addScene("LevelsEnd", levelScene(levelFile(kMainLevels + 1)));
     for (int p = 1; p <= kPracticeLevels; ++p)

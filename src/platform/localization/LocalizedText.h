@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Registry.h"
+
+namespace pk::loc {
+
+// Shows the active locale's text for `key` in the Text on its object, and again whenever the
+// active locale changes. A key the table lacks is shown as itself and logged once (once
+// more after setKey). An empty key leaves the text alone.
+class LocalizedText : public Component {
+    PK_COMPONENT(LocalizedText)
+public:
+    std::string key;
+
+    void setKey(std::string newKey);
+    // Writes the current text now (nothing before the package is initialised).
+    void refresh();
+
+    void onEnable() override;
+    void onDisable() override;
+
+    static void reflect(Reflector<LocalizedText>& r);
+
+private:
+    int listener_ = 0;
+    std::string loggedMissing_;  // the key last reported as missing
+};
+
+}  // namespace pk::loc
