@@ -382,11 +382,8 @@ TEST_F(AdsFixture, ANativeAdvertIsPutOnTheMenuPanel) {
     menu.adCallToAction = text("CallToAction");
     menu.adAdvertiser = text("Advertiser");
     frames(2);
-    ASSERT_TRUE(ads().nativeAdLoaded);
     EXPECT_TRUE(pk::Log::contains("Native ad loaded."));
-
-    ads().NativeAdLoaded();
-    EXPECT_FALSE(ads().nativeAdLoaded);
+    EXPECT_FALSE(ads().nativeAdLoaded) << "the menu's frame step has put it on the panel";
     EXPECT_TRUE(panel.activeSelf());
     EXPECT_EQ(menu.adIcon->texture, "icon.png");
     EXPECT_EQ(menu.adChoices->texture, "logo.png");

@@ -170,9 +170,11 @@ TEST_F(CanvasHeaderTest, BackButtonReportsTheLevelLeftThenOpensTheMenu) {
         EXPECT_EQ(std::get<std::int64_t>(events[0].parameter("level")->value), 35);
         EXPECT_EQ(engine->activeSceneIndex(), 35) << "the load waits for the next frame";
 
+        pk::Ref<DataManager> store = DataManager::Instance;
         frames(1);
         EXPECT_EQ(engine->activeSceneName(), "MainMenu");
-        EXPECT_EQ(DataManager::Instance->levelnumber, 35) << "the progress store survives the change";
+        EXPECT_EQ(DataManager::Instance, store) << "the progress store survives the change";
+        EXPECT_EQ(DataManager::Instance->levelnumber, 0) << "the menu used it to reopen the list";
     }
 }
 

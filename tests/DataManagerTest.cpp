@@ -15,6 +15,7 @@ const Json kFirstRun = {{"BSC", "SC"}, {"HC", "RHS"}, {"HanTog", 0}, {"PL", 1}, 
 class DataManagerTest : public GameFixture {};
 
 TEST_F(DataManagerTest, FreshInstallWritesTheFirstRunValuesAndStartsTheGuide) {
+    languageChosen = false;
     launch();
     const Json values = store->entries();
     for (auto& [key, value] : kFirstRun.items()) EXPECT_EQ(values.at(key), value) << key;
@@ -23,6 +24,8 @@ TEST_F(DataManagerTest, FreshInstallWritesTheFirstRunValuesAndStartsTheGuide) {
     EXPECT_EQ(keys, (std::set<std::string>{"BSC", "HC", "HanTog", "PL", "HL", "TL", "Coins", "SC", "Mode", "UnlC", "Sound",
                                            "Music", "sysString", "sysStringHourly", "sVol", "mVol"}))
         << "no \"Language\" or \"OnB\" on a fresh install";
+    frames(2);
+    EXPECT_EQ(pk::Time::timeScale(), 0.0) << "held until a language is picked";
     ASSERT_TRUE(DataManager::Instance);
     EXPECT_EQ(DataManager::Instance->coinsCount, 99614720);
     EXPECT_EQ(DataManager::Instance->hieghestUnlockedLevel, 1);
@@ -44,7 +47,8 @@ TEST_F(DataManagerTest, ServicesAreMadeInOrderAndSurviveSceneChanges) {
     EXPECT_EQ(created, (std::vector<std::string>{"AdsManager", "DataManager", "AudioManager"}));
     frames(1);
     std::vector<std::string> kept;
-    for (auto& root : engine->keptScene().roots()) kept.push_back(root->name);
+    for (auto& root : engine->keptScene().roots())
+        if (root->name != "LocalizationScript") kept.push_back(root->name);
     EXPECT_EQ(kept, (std::vector<std::string>{"DataManager", "AdsManager", "SoundManager"}))
         << "the progress store keeps itself at creation, the others when they start";
     pk::Ref<DataManager> first = DataManager::Instance;

@@ -16,6 +16,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/StoredSettings.h"
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
@@ -64,6 +65,9 @@ protected:
     // it kept are gone), started in `scene` — outside the menu with the long-lived services
     // made first, as the executable's --scene does.
     void launch(int scene = kMainMenu) {
+        // The menu holds the game at time scale 0 until a language is picked; most tests
+        // play as a player who picked one long ago.
+        if (languageChosen && !store->hasKey("Language")) store->setString("Language", "en");
         engine.reset();
         engine = std::make_unique<pk::Engine>();
         scenes::registerBuildList(*engine);
@@ -81,6 +85,7 @@ protected:
         for (int i = 0; i < n; ++i) engine->frame(1.0 / 60.0);
     }
 
+    bool languageChosen = true;
     TempFolder folder;
     std::unique_ptr<pk::StoredSettings> store;
     std::unique_ptr<pk::Engine> engine;

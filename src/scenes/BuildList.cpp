@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "scenes/LevelAssembly.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/ServiceTemplates.h"
 #include "scenes/SplashScene.h"
 #include "services/AdsManager.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr int kMainLevels = 30;
 constexpr int kPracticeLevels = 12;
 
-void buildMainMenu(pk::Scene&) {
-    pk::create("Beacon").add<BeaconImplementation>();
-    auto& canvas = pk::create("Canvas");
-    auto& exitPanel = pk::create("ExitPannel", &canvas);
-    auto& menu = pk::create("UIController").add<UIController>();
-    menu.adsManager = adsManagerTemplate();
-    menu.dataManager = dataManagerTemplate();
-    menu.SoundManager = soundManagerTemplate();
-    menu.exitPannel = exitPanel;
-}
 
 // Levels with a course of their own; the rest hold the standard level rig on a flat ground
 // until their courses are authored.
@@ -50,7 +41,7 @@ void registerBuildList(pk::Engine& engine) {
     engine.addScene("LevelsEnd", levelScene(levelFile(kMainLevels + 1)));
     for (int p = 1; p <= kPracticeLevels; ++p)
         engine.addScene("Practice" + std::to_string(p), levelScene(levelFile(kMainLevels + 1 + p)));
-    engine.addScene("MainMenu", buildMainMenu);
+    engine.addScene("MainMenu", scenes::buildMainMenu);
     for (int i = 45; i <= 47; ++i) engine.addScene("Spare" + std::to_string(i), levelScene(levelFile(i)));
     engine.addScene("Mycity", levelScene(levelFile(48)));
 }

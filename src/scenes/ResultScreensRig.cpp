@@ -1,5 +1,7 @@
 #include "scenes/ResultScreensRig.h"
 
+#include "scenes/GarageRig.h"
+
 #include "core/DataManager.h"
 #include "frontend/LoadingScreen.h"
 #include "level/GameLose.h"
@@ -59,9 +61,8 @@ pk::Template carOffer(int carNumber, int threshold) {
                 label(root, "Info", "Car " + std::to_string(carNumber) + " is yours to buy: you have " +
                                         std::to_string(threshold) + " coins or more");
                 auto& get = pk::create("Get", &root);
-                get.add<pk::Button>().onClick.addListener([] {
-                    if (DataManager::Instance) DataManager::Instance->NewCarUnlocked();
-                });
+                get.add<pk::Button>();
+                wireNewCarOffer(get);  // the car list's offer component takes the player back
                 label(get, "Text", "GET IT");
             }};
 }

@@ -1,0 +1,90 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/engine/Ref.h"
+
+namespace pk {
+class SceneObject;
+class Component;
+class Button;
+class Image;
+class Text;
+}  // namespace pk
+class ShopScript;
+class AllCarMenu;
+class UnlockNewCars;
+
+// The main menu's garage: the 3D showroom with one model per car, the shop's controls and
+// the car list. The menu builder calls buildGarage inside the "MainMenu" scene build, under
+// the menu's canvas.
+namespace scenes {
+
+// One car of the game, as the garage shows it.
+struct GarageCar {
+    std::string name;          // the list's and the shop's caption
+    std::string picture;       // the car's picture sprite
+    std::string priceSprite;   // the showroom's price picture
+    std::string priceText;     // the list's price caption ("OPEN" for the car everyone owns)
+    int stars = 1;             // the list's star rating
+};
+
+// The four cars, by showroom index. Their prices (0, 250, 500, 1000 coins: ShopScript's
+// table) are far below the first-run balance, so a fresh player can buy every one.
+const std::vector<GarageCar>& garageCars();
+
+// Who the garage's buttons call, by operation name. Either may be null: the button is then
+// left unbound and the menu builder binds it from the returned references.
+struct GarageWiring {
+    pk::Component* menu = nullptr;        // UIController: the play button -> "NextButtonShowLevelUI"
+    pk::Component* canvasAnim = nullptr;  // CanvasAnim: next / previous -> "NextCarAnim" (true / false)
+};
+
+// What the garage is made of. Panels are built inactive; the menu's panel handlers show them.
+//   ShowRoom (the 3D stage, inactive)
+//     ShowCars: Car0 .. Car3, one model each, all inactive (ShopScript shows the one on show)
+//   ShowroomUI (ShopScript; inactive: each showing is a showroom opening)
+//     CarName (Text), Tab (Image), Stars: Star0, Star1
+//     Ratings: Acceleration, Brake, Handeling, Suspention (Slider, child "Fill" with the Image)
+//     CarImages: Car0 .. Car3 (Image, inactive)
+//     Lock, LockImg, Price (Image; the price picture)
+//     PlayButton (-> menu.NextButtonShowLevelUI), BuyButton (-> ShopScript.GetCar),
+//     LockButton (the locked marker, no action), NextButton, PrevButton (-> canvasAnim.NextCarAnim)
+//   ShopNotices (the shop's Body: purchase notices appear here for a second)
+//   CarsList (AllCarMenu, inactive)
+//     Entries: Car1 .. Car4 (Image + Button -> AllCarMenu.CarMenuButton(1..4)), each with
+//       0 Name (Text), 1 Stars (0 Frame, 1..3 star icons, inactive), 2 Rank, 3 Mask,
+//       4 Buy (Button), 5 Locked, 6 Price (Text)
+struct Garage {
+    // The 3D showroom (UIController.showRoom, CarMenu.ShowRoom) and its models.
+    pk::Ref<pk::SceneObject> showRoom;
+    pk::Ref<pk::SceneObject> showCars;                // CarMenu.ShowCars as well
+    std::vector<pk::Ref<pk::SceneObject>> carModels;  // child i of showCars
+    // The shop's controls (UIController.ShowroomUI, CarMenu.ShowRoomUI).
+    pk::Ref<pk::SceneObject> showroomUI;
+    pk::Ref<ShopScript> shop;
+    pk::Ref<pk::SceneObject> lock;        // CarMenu.Lock
+    pk::Ref<pk::SceneObject> playButton;  // CarMenu.PlayButton
+    pk::Ref<pk::SceneObject> buyButton;   // CarMenu.BuyButton
+    pk::Ref<pk::SceneObject> lockButton;  // CarMenu.LockTab
+    pk::Ref<pk::SceneObject> nextButton;
+    pk::Ref<pk::SceneObject> prevButton;
+    pk::Ref<pk::Image> priceImage;          // CarMenu.PriceImage
+    std::vector<std::string> priceSprites;  // CarMenu.prices
+    pk::Ref<pk::SceneObject> notices;       // ShopScript.Body
+    // The car list (UIController.carsList, CanvasAnim.carsList).
+    pk::Ref<pk::SceneObject> carsList;
+    pk::Ref<AllCarMenu> carListMenu;
+    std::vector<pk::Ref<pk::Button>> carListButtons;  // entry i calls CarMenuButton(i + 1)
+};
+
+// Builds the showroom, the shop's controls, the notices' parent and the car list under
+// `canvas`, with every ShopScript and AllCarMenu field wired.
+Garage buildGarage(pk::SceneObject& canvas, const GarageWiring& wiring = {});
+
+// Makes `buttonObject` (which carries a Button) the new-car offer's button: adds an
+// UnlockNewCars to it with `btn` set, so its click takes the player back to the main menu
+// for the car purchase. For the win screen's offer templates.
+UnlockNewCars& wireNewCarOffer(pk::SceneObject& buttonObject);
+
+}  // namespace scenes

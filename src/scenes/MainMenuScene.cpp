@@ -1,0 +1,233 @@
+#include "scenes/MainMenuScene.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/CanvasAnim.h"
+#include "frontend/UIController.h"
+#include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "scenes/GarageRig.h"
+#include "scenes/LevelListRig.h"
+#include "scenes/MenuPanelsRig.h"
+#include "scenes/ResultScreensRig.h"
+#include "scenes/ServiceTemplates.h"
+#include "scenes/SplashScene.h"
+#include "services/BeaconImplementation.h"
+
+namespace scenes {
+
+namespace {
+
+// The lowest volume a slider can reach: -80 dB, the mixer's silence.
+constexpr float kQuietestVolume = 0.0001f;
+
+pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::string& text) {
+    auto& t = pk::create(name, &parent).add<pk::Text>();
+    t.setText(text);
+    return t;
+}
+
+pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, pk::Component& target,
+                        const std::string& method, pk::Json arg = pk::Json()) {
+    auto& o = pk::create(name, &parent);
+    o.add<pk::Button>().onClick.addBinding(pk::Ref<pk::Component>(&target), method, std::move(arg));
+    return o;
+}
+
+void buildHeader(pk::SceneObject& canvas, UIController& menu) {
+    auto& header = pk::create("Header", &canvas);
+    menu.coins = label(header, "Coins", "0");
+    auto& back = button(header, "BackButton", menu, "exit");
+    menu.headerback = back.add<pk::Image>();
+    menu.exitS = "exit_button";
+    menu.BackS = "back_button";
+    menu.headerback->setSprite(menu.exitS);
+    menu.HButton = button(header, "HomeButton", menu, "Home");
+}
+
+// The front page's progress texts and the controls the mode pages do not carry.
+void buildFrontPage(pk::SceneObject& body, UIController& menu) {
+    menu.levels = label(body, "Levels", "1");
+    menu.SYlevels = label(body, "SYlevels", "1/30");
+    menu.PLlevels = label(body, "PLlevels", "1/12");
+    button(body, "RaceButton", menu, "playRace");
+    button(body, "SettingsButton", menu, "settings");
+}
+
+void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
+    auto& panel = pk::create("DailyRewardPannel", &canvas);
+    label(panel, "Title", "DAILY REWARD");
+    button(panel, "Claim", menu, "DailyRewardClaim");
+    auto& reward = button(panel, "RewardButton", menu, "DailyRewardAdClaim");
+    label(reward, "Text", "x2");
+    menu.DailyRewardPannel = panel;
+    menu.rewardButton = reward;
+    panel.setActive(false);
+}
+
+pk::Toggle& layoutToggle(pk::SceneObject& parent, const std::string& name) {
+    return pk::create(name, &parent).add<pk::Toggle>();
+}
+
+void buildSettings(pk::SceneObject& canvas, UIController& menu) {
+    auto& dialog = pk::create("SettingsDialog", &canvas);
+    menu.settingsDialog = dialog;
+    menu.soundOn = "sound_on";
+    menu.soundOff = "sound_off";
+    menu.musicOn = "music_on";
+    menu.musicOff = "music_off";
+    menu.sound = button(dialog, "Sound", menu, "SoundBtn").add<pk::Image>();
+    menu.music = button(dialog, "Music", menu, "MusicBtn").add<pk::Image>();
+
+    auto& soundSlider = pk::create("SoundSlider", &dialog).add<pk::Slider>();
+    soundSlider.setRange(kQuietestVolume, 1.0f);
+    soundSlider.setValueWithoutNotify(1.0f);
+    soundSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "SoundVolume");
+    menu.SoundSlider = soundSlider;
+    auto& musicSlider = pk::create("MusicSlider", &dialog).add<pk::Slider>();
+    musicSlider.setRange(0.0f, 1.0f);
+    musicSlider.setValueWithoutNotify(1.0f);
+    musicSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "MusicVolume");
+    menu.MusicSlider = musicSlider;
+
+    auto& language = pk::create("LangDropDown", &dialog).add<pk::Dropdown>();
+    language.setOptions({"English", "Português"});
+    language.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "LanguageChange");
+    menu.LangDropDown = language;
+
+    auto& layouts = pk::create("Controls", &dialog);
+    pk::Toggle& slhs = layoutToggle(layouts, "SLHS");
+    pk::Toggle& srhs = layoutToggle(layouts, "SRHS");
+    pk::Toggle& blhs = layoutToggle(layouts, "BLHS");
+    pk::Toggle& brhs = layoutToggle(layouts, "BRHS");
+    menu.SLHS = slhs;
+    menu.SRHS = srhs;
+    menu.BLHS = blhs;
+    menu.BRHS = brhs;
+    // One layout at a time: switching one on switches the others off first, so the menu's
+    // handler sees only the new choice.
+    std::vector<pk::Ref<pk::Toggle>> group{slhs, srhs, blhs, brhs};
+    for (pk::Toggle* t : {&slhs, &srhs, &blhs, &brhs}) {
+        pk::Ref<pk::Toggle> self(t);
+        t->onValueChanged.addListener([self, group](bool on) {
+            if (!on) return;
+            for (const auto& other : group)
+                if (other && other != self) other->setIsOnWithoutNotify(false);
+        });
+        t->onValueChanged.addValueBinding(pk::Ref<pk::Component>(&menu), "ToggleButton");
+    }
+
+    button(dialog, "Close", menu, "settingsOff");
+    dialog.setActive(false);
+}
+
+void buildExitPanel(pk::SceneObject& canvas, UIController& menu) {
+    auto& panel = pk::create("ExitPannel", &canvas);
+    label(panel, "Question", "Do you want to quit?");
+    button(panel, "Yes", menu, "ExitYes");
+    button(panel, "No", menu, "ExitNo");
+    menu.exitPannel = panel;
+}
+
+void buildNativeAdPanel(pk::SceneObject& canvas, UIController& menu) {
+    auto& panel = pk::create("AdNativePanel", &canvas);
+    menu.adNativePanel = panel;
+    menu.adIcon = pk::create("Icon", &panel).add<pk::RawImage>();
+    menu.adChoices = pk::create("Choices", &panel).add<pk::RawImage>();
+    menu.adHeadline = label(panel, "Headline", "");
+    menu.adBody = label(panel, "Body", "");
+    menu.adCallToAction = label(panel, "CallToAction", "");
+    menu.adAdvertiser = label(panel, "Advertiser", "");
+    // Shown by the ads manager once an advert has arrived.
+    panel.setActive(false);
+}
+
+}  // namespace
+
+void buildMainMenu(pk::Scene&) {
+    pk::create("Beacon").add<BeaconImplementation>();
+
+    auto& canvas = pk::create("Canvas");
+    auto& menuObject = pk::create("UIController");
+    auto& menu = menuObject.add<UIController>();
+    menu.adsManager = adsManagerTemplate();
+    menu.dataManager = dataManagerTemplate();
+    menu.SoundManager = soundManagerTemplate();
+
+    buildHeader(canvas, menu);
+
+    LevelLists lists = buildLevelLists(canvas, menu);
+    menu.SY2levels = lists.main.pathProgress;
+    menu.PL2levels = lists.practice.pathProgress;
+
+    GarageWiring garageWiring;
+    garageWiring.menu = &menu;
+    Garage garage = buildGarage(canvas, garageWiring);
+
+    MenuPanelsParts parts;
+    parts.levelUI = lists.main.panel;
+    parts.PLevels = lists.practice.panel;
+    parts.carsList = garage.carsList;
+    parts.showRoom = garage.showRoom;
+    parts.ShowroomUI = garage.showroomUI;
+    parts.ShowCars = garage.showCars;
+    parts.Lock = garage.lock;
+    parts.BuyButton = garage.buyButton;
+    parts.PlayButton = garage.playButton;
+    parts.LockTab = garage.lockButton;
+    parts.PriceImage = garage.priceImage;
+    parts.prices = garage.priceSprites;
+    parts.header = canvas.find("Header");
+    parts.cars = static_cast<int>(garageCars().size());
+    MenuPanels panels = buildMenuPanels(canvas, parts);
+
+    menu.canvasAnim = panels.canvasAnim;
+    menu.HeaderAnim = panels.HeaderAnim;
+    menu.OnBoardingAnim = panels.OnBoardingAnim;
+    menu.body = panels.body;
+    menu.levelUI = panels.levelUI;
+    menu.PLevels = panels.PLevels;
+    menu.CarUi = panels.CarUi;
+    menu.showRoom = panels.showRoom;
+    menu.ShowroomUI = panels.ShowroomUI;
+    menu.carsList = panels.carsList;
+
+    // The mode pages' play controls: parking lot (main path), shipyard (practice), city.
+    const std::vector<std::pair<const char*, pk::Json>> pagePlay = {
+        {"CarSelectionButton", false}, {"CarSelectionButton", true}, {"cityButton", pk::Json()}};
+    for (std::size_t i = 0; i < panels.pagePlayButtons.size() && i < pagePlay.size(); ++i)
+        if (panels.pagePlayButtons[i])
+            panels.pagePlayButtons[i]->onClick.addBinding(pk::Ref<pk::Component>(&menu), pagePlay[i].first,
+                                                          pagePlay[i].second);
+    // The showroom's arrows turn the car on show through the canvas animation.
+    if (panels.canvasScript) {
+        const pk::Ref<pk::Component> canvasScript(panels.canvasScript.get());
+        if (garage.nextButton)
+            if (auto* b = garage.nextButton->get<pk::Button>()) b->onClick.addBinding(canvasScript, "NextCarAnim", true);
+        if (garage.prevButton)
+            if (auto* b = garage.prevButton->get<pk::Button>()) b->onClick.addBinding(canvasScript, "NextCarAnim", false);
+    }
+
+    if (menu.body) buildFrontPage(*menu.body, menu);
+    buildDailyReward(canvas, menu);
+    buildSettings(canvas, menu);
+    buildExitPanel(canvas, menu);
+    buildNativeAdPanel(canvas, menu);
+
+    auto& loading = pk::instantiate(loadingPanelTemplate(), &canvas);
+    loading.setActive(false);
+    menu.LevelLoading = loading;
+
+    buildLocalization(canvas);
+}
+
+}  // namespace scenes

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace pk {
+class Scene;
+}
+
+// The "MainMenu" scene: the menu controller with every field wired, the header, the panels,
+// the daily reward panel, the settings dialog, the quit confirmation, the native advert
+// panel, the loading panel, the language script, the level lists and the garage.
+//
+// Object paths tests and the driver use (all under the root "Canvas" unless noted):
+//   root "UIController" (UIController), root "Beacon" (BeaconImplementation)
+//   Header: Coins, BackButton (Button -> exit, Image face), HomeButton (Button -> Home)
+//   Body (the front page): PlayButton, PracticeButton, CityButton, CarsButton, RaceButton,
+//     SettingsButton
+//   CarUi, ShowroomUI (NextButton -> NextButtonShowLevelUI, EnterButton), CarsList
+//   DailyRewardPannel: Claim (-> DailyRewardClaim), RewardButton (-> DailyRewardAdClaim)
+//   SettingsDialog: Sound, Music (switch buttons), SoundSlider, MusicSlider, LangDropDown,
+//     SLHS, SRHS, BLHS, BRHS (toggles, one on at a time), Close
+//   ExitPannel: Yes, No
+//   AdNativePanel: Icon, Choices, Headline, Body, CallToAction, Advertiser
+//   LevelLoading (the loading panel)
+//   OnBoarding (the tutorial overlay's animator)
+//   root "ShowRoom" (the 3D showroom)
+namespace scenes {
+
+void buildMainMenu(pk::Scene& scene);
+
+}  // namespace scenes

@@ -1,0 +1,217 @@
+// The settings dialog: switches, volumes and the vehicle-sound level, the language, and the
+// control layout restored at menu start and chosen with the toggles.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MainMenuFixture.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
+
+namespace {
+
+class SettingsDialogTest : public MainMenuFixture {
+protected:
+    pk::AudioSource& source(int i) { return *AudioManager::Instance->audios[static_cast<std::size_t>(i)]; }
+    float vehicleDecibels() {
+        float value = 0.0f;
+        EXPECT_TRUE(AudioManager::Instance->Kestrel_Audio->getFloat("KestrelVolume", value));
+        return value;
+    }
+    pk::Toggle& toggle(const std::string& name) { return *at("Canvas/SettingsDialog/Controls/" + name).get<pk::Toggle>(); }
+    std::string onToggles() {
+        std::string on;
+        for (const char* n : {"SLHS", "SRHS", "BLHS", "BRHS"})
+            if (toggle(n).isOn()) on += (on.empty() ? "" : ",") + std::string(n);
+        return on;
+    }
+};
+
+TEST_F(SettingsDialogTest, OpensAndCloses) {
+    launchMenu();
+    EXPECT_FALSE(active("Canvas/SettingsDialog"));
+    menu().settings();
+    EXPECT_TRUE(active("Canvas/SettingsDialog"));
+    menu().settingsOff();
+    EXPECT_FALSE(active("Canvas/SettingsDialog"));
+}
+
+TEST_F(SettingsDialogTest, EachSwitchPressedTwiceComesBack) {
+    struct Case {
+        const char* key;
+        void (UIController::*press)();
+        std::vector<int> sources;
+        std::string UIController::*on;
+        std::string UIController::*off;
+        pk::Ref<pk::Image> UIController::*face;
+    };
+    const Case cases[] = {
+        {"Sound", &UIController::SoundBtn, {1, 2}, &UIController::soundOn, &UIController::soundOff, &UIController::sound},
+        {"Music", &UIController::MusicBtn, {0}, &UIController::musicOn, &UIController::musicOff, &UIController::music},
+    };
+    launchMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(pk::settings().getInt(c.key), 1);
+        for (int expected : {0, 1}) {
+            (menu().*c.press)();
+            EXPECT_EQ(pk::settings().getInt(c.key), expected);
+            for (int s : c.sources) EXPECT_EQ(source(s).mute, expected == 0) << "source " << s;
+            EXPECT_EQ((menu().*c.face)->sprite, expected ? menu().*c.on : menu().*c.off);
+        }
+    }
+    EXPECT_EQ(data().sound, 1);
+    EXPECT_EQ(data().music, 1);
+}
+
+TEST_F(SettingsDialogTest, MenuStartRestoresTheSwitchesAndSliders) {
+    launchMenu();
+    pk::settings().setInt("Sound", 0);
+    pk::settings().setInt("Music", 0);
+    pk::settings().setFloat("sVol", 0.25f);
+    pk::settings().setFloat("mVol", 0.75f);
+    data().updateVariables();
+    source(2).mute = false;
+    reloadMenu();
+    EXPECT_TRUE(source(0).mute);
+    EXPECT_TRUE(source(1).mute);
+    EXPECT_FALSE(source(2).mute);  // the interface source is the sound player's own
+    EXPECT_EQ(menu().sound->sprite, menu().soundOff);
+    EXPECT_EQ(menu().music->sprite, menu().musicOff);
+    EXPECT_FLOAT_EQ(menu().SoundSlider->value(), 0.25f);
+    EXPECT_FLOAT_EQ(menu().MusicSlider->value(), 0.75f);
+    // Restoring writes nothing back.
+    EXPECT_FLOAT_EQ(pk::settings().getFloat("sVol"), 0.25f);
+}
+
+TEST_F(SettingsDialogTest, SoundVolumeSetsTheSourcesAndTheVehicleLevel) {
+    struct Case {
+        float value;
+        float decibels;
+    };
+    const Case cases[] = {{1.0f, 0.0f}, {0.1f, -20.0f}, {0.01f, -40.0f}, {0.0f, UIController::kQuietestDecibels}};
+    launchMenu();
+    menu().SoundBtn();  // off: a volume change must not switch it back on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        menu().SoundSlider->setValue(c.value);  // through the slider's binding
+        const float v = menu().SoundSlider->value();
+        EXPECT_FLOAT_EQ(source(1).volume(), v);
+        EXPECT_FLOAT_EQ(source(2).volume(), v);
+        EXPECT_NEAR(vehicleDecibels(), c.decibels, 1e-3);
+        EXPECT_FLOAT_EQ(pk::settings().getFloat("sVol"), v);
+        EXPECT_TRUE(source(1).mute);
+    }
+    menu().MusicSlider->setValue(0.3f);
+    EXPECT_FLOAT_EQ(source(0).volume(), 0.3f);
+    EXPECT_FLOAT_EQ(pk::settings().getFloat("mVol"), 0.3f);
+    EXPECT_FALSE(source(0).mute);
+}
+
+TEST_F(SettingsDialogTest, LanguageDropdown) {
+    launchMenu();
+    auto& localization = pk::loc::LocalizationSettings::current();
+    menu().LangDropDown->setValue(1);
+    EXPECT_EQ(pk::settings().getString("Language"), "pt");
+    EXPECT_EQ(localization.selectedLocale().identifier, "pt");
+    menu().LangDropDown->setValue(0);
+    EXPECT_EQ(pk::settings().getString("Language"), "en");
+    EXPECT_EQ(localization.selectedLocale().identifier, "en");
+
+    // The start shows Portuguese only for exactly "pt".
+    for (const auto& [stored, entry] : {std::pair<std::string, int>{"pt", 1}, {"pt-BR", 0}, {"en", 0}}) {
+        SCOPED_TRACE(stored);
+        pk::settings().setString("Language", stored);
+        reloadMenu();
+        EXPECT_EQ(menu().LangDropDown->value(), entry);
+    }
+}
+
+TEST_F(SettingsDialogTest, MenuStartSwitchesOnTheStoredLayout) {
+    struct Case {
+        const char* name;
+        const char* hc;
+        int hanTog;  // -1: no key
+        const char* on;
+        int storedHanTog;
+    };
+    const Case cases[] = {
+        {"0", "RHS", 0, "SLHS", 0},
+        {"1", "LHS", 1, "SRHS", 1},
+        {"2", "RHS", 2, "BLHS", 2},
+        {"3", "LHS", 3, "BRHS", 3},
+        {"out of range", "RHS", 7, "", 7},
+        {"no key, LHS", "LHS", -1, "SRHS", 1},
+        {"no key, RHS", "RHS", -1, "SLHS", 0},
+    };
+    launchMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& store = pk::settings();
+        store.setString("HC", c.hc);
+        store.setString("BSC", c.hanTog >= 2 && c.hanTog <= 3 ? "BC" : "SC");
+        if (c.hanTog < 0) {
+            // Only the one key goes: the store keeps the rest of the player's values.
+            const std::string hc = c.hc;
+            std::map<std::string, int> ints;
+            for (const char* k : {"PL", "HL", "TL", "Coins", "SC", "Mode", "UnlC", "Sound", "Music"}) ints[k] = store.getInt(k);
+            const std::string stamp = store.getString("sysString");
+            store.deleteAll();
+            for (const auto& [k, v] : ints) store.setInt(k, v);
+            store.setString("HC", hc);
+            store.setString("BSC", "SC");
+            store.setString("Language", "en");
+            store.setString("sysString", stamp);
+        } else {
+            store.setInt("HanTog", c.hanTog);
+        }
+        data().updateVariables();
+        reloadMenu();
+        EXPECT_EQ(onToggles(), c.on);
+        EXPECT_EQ(store.getInt("HanTog"), c.storedHanTog);
+        EXPECT_EQ(data().HanTog, c.storedHanTog);
+    }
+}
+
+TEST_F(SettingsDialogTest, ChoosingALayoutStoresItsThreeValues) {
+    struct Case {
+        const char* toggle;
+        const char* hc;
+        const char* bsc;
+        int hanTog;
+    };
+    const Case cases[] = {
+        {"SLHS", "RHS", "SC", 0}, {"SRHS", "LHS", "SC", 1}, {"BLHS", "RHS", "BC", 2}, {"BRHS", "LHS", "BC", 3},
+    };
+    launchMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        toggle(c.toggle).setIsOn(true);
+        EXPECT_EQ(onToggles(), c.toggle);  // one layout at a time
+        EXPECT_EQ(pk::settings().getString("HC"), c.hc);
+        EXPECT_EQ(pk::settings().getString("BSC"), c.bsc);
+        EXPECT_EQ(pk::settings().getInt("HanTog"), c.hanTog);
+        EXPECT_EQ(data().handelingControls, c.hc);
+        EXPECT_EQ(data().BSControls, c.bsc);
+    }
+
+    // Whichever toggle fired, the first one on in the fixed order wins.
+    toggle("BRHS").setIsOnWithoutNotify(true);
+    toggle("SRHS").setIsOnWithoutNotify(true);
+    menu().ToggleButton(&toggle("BRHS"));
+    EXPECT_EQ(pk::settings().getInt("HanTog"), 1);
+    EXPECT_EQ(pk::settings().getString("HC"), "LHS");
+
+    // None on: nothing is stored.
+    for (const char* n : {"SLHS", "SRHS", "BLHS", "BRHS"}) toggle(n).setIsOnWithoutNotify(false);
+    pk::settings().setInt("HanTog", 2);
+    menu().ToggleButton(nullptr);
+    EXPECT_EQ(pk::settings().getInt("HanTog"), 2);
+    EXPECT_EQ(data().HanTog, 2);
+}
+
+}  // namespace
