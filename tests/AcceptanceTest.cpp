@@ -73,4 +73,39 @@ TEST(Acceptance, AFailingAdvertNetworkOffersNoRevive) {
     EXPECT_EQ(a[7]["value"], true);
 }
 
+TEST(Acceptance, FirstLaunchFromTheSplashToTheFirstLevel) {
+    const std::vector<Json> script = {
+        {{"op", "scene"}},                                                  // 0
+        {{"op", "seconds"}, {"s", 2}},                                      // the intro's sounds
+        {{"op", "pointer"}, {"held", true}},
+        {{"op", "frames"}, {"n", 2}},
+        {{"op", "pointer"}, {"held", false}},
+        {{"op", "frames"}, {"n", 3}},
+        {{"op", "scene"}},                                                  // 6
+        {{"op", "active"}, {"path", "Canvas/LanguageSelection"}},           // 7
+        {{"op", "press"}, {"path", "Canvas/LanguageSelection/English"}},
+        {{"op", "frames"}, {"n", 3}},
+        {{"op", "get"}, {"component", "UIController"}, {"field", "onboarding"}},  // 10
+        {{"op", "call"}, {"component", "UIController"}, {"method", "PlayGame"}},
+        {{"op", "seconds"}, {"s", 1.5}},
+        {{"op", "scene"}},                                                  // 13: still waiting
+        {{"op", "seconds"}, {"s", 1}},
+        {{"op", "scene"}},                                                  // 15
+        {{"op", "settings"}},                                               // 16
+        {{"op", "quit"}},
+    };
+    auto a = play({}, script);
+    ASSERT_EQ(a.size(), script.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i]["ok"]) << i << ": " << a[i].dump();
+    EXPECT_EQ(a[0]["name"], "Splash");
+    EXPECT_EQ(a[6]["name"], "MainMenu");
+    EXPECT_EQ(a[7]["value"], true) << "the first launch asks for a language";
+    EXPECT_EQ(a[10]["value"], true) << "the first-run guide is on";
+    EXPECT_EQ(a[13]["name"], "MainMenu");
+    EXPECT_EQ(a[15]["name"], "Level1");
+    EXPECT_EQ(a[15]["index"], 1);
+    EXPECT_EQ(a[16]["values"]["Language"], "en");
+    EXPECT_EQ(a[16]["values"]["Coins"], 99614720);
+}
+
 }  // namespace
