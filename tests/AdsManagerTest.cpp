@@ -26,17 +26,6 @@ using pk::ads::Format;
 
 class AdsFixture : public GameFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        AdNetwork::reset();
-        AdNetwork::setSynchronous(true);
-        AppOpenAdManager::instance.reset();
-    }
-    void TearDown() override {
-        GameFixture::TearDown();
-        AdNetwork::reset();
-        AppOpenAdManager::instance.reset();
-    }
 
     AdsManager& ads() { return *AdsManager::Instance; }
 

@@ -11,17 +11,6 @@ using pk::ads::Format;
 
 class AppOpenFixture : public GameFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        AdNetwork::reset();
-        AdNetwork::setSynchronous(true);
-        AppOpenAdManager::instance.reset();
-    }
-    void TearDown() override {
-        GameFixture::TearDown();
-        AdNetwork::reset();
-        AppOpenAdManager::instance.reset();
-    }
 
     AppOpenAdManager& appOpen() { return AppOpenAdManager::Instance(); }
     int appOpenRequests() {

@@ -11,6 +11,7 @@
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
 #include "frontend/UIController.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
@@ -21,6 +22,7 @@
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
 #include "services/AdsManager.h"
+#include "services/AppOpenAdManager.h"
 
 class TempFolder {
 public:
@@ -47,6 +49,11 @@ protected:
         pk::Log::clear();
         pk::analytics::Service::instance().reset();
         pk::Clock::setFixed(*pk::DateTime::parse("2026-12-23T10:00:00", 3600));
+        // Adverts answer at the next frame, as under the automation driver, from a network
+        // and an app-open manager that no earlier test has touched.
+        pk::ads::AdNetwork::reset();
+        pk::ads::AdNetwork::setSynchronous(true);
+        AppOpenAdManager::instance.reset();
         openStore();
     }
     void TearDown() override {
@@ -54,6 +61,8 @@ protected:
         pk::StoredSettings::setCurrent(nullptr);
         store.reset();
         pk::analytics::Service::instance().reset();
+        pk::ads::AdNetwork::reset();
+        AppOpenAdManager::instance.reset();
         pk::Clock::useSystem();
     }
 

@@ -39,8 +39,6 @@ protected:
 
     void SetUp() override {
         GameFixture::SetUp();
-        pk::ads::AdNetwork::reset();
-        pk::ads::AdNetwork::setSynchronous(true);
         // Not a first run: the values a test stores before launching stay.
         store->setString("HC", "RHS");
         store->setString("BSC", "SC");
@@ -49,7 +47,6 @@ protected:
     void TearDown() override {
         pk::Input::releaseAll();
         GameFixture::TearDown();
-        pk::ads::AdNetwork::reset();
     }
 
     // Puts a player car in the levels; its own rules are switched off once it has started, so

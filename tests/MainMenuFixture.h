@@ -12,16 +12,6 @@
 
 class MainMenuFixture : public GameFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        pk::ads::AdNetwork::reset();
-        pk::ads::AdNetwork::setSynchronous(true);
-    }
-    void TearDown() override {
-        GameFixture::TearDown();
-        pk::ads::AdNetwork::reset();
-    }
-
     // A fresh run of the game straight into the menu. With `languageChosen` the language panel
     // is already answered, as on every launch after the first.
     void launchMenu(bool languageChosen = true) {
