@@ -1,12 +1,15 @@
 // The settings dialog: switches, volumes and the vehicle-sound level, the language, and the
 // control layout restored at menu start and chosen with the toggles.
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "MainMenuFixture.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "platform/localization/LocalizedText.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -129,6 +132,47 @@ TEST_F(SettingsDialogTest, LanguageDropdown) {
         reloadMenu();
         EXPECT_EQ(menu().LangDropDown->value(), entry);
     }
+}
+
+// Every caption of the menu comes from the string tables, so the language choice changes
+// what the menu shows, hidden panels included (they catch up when shown).
+TEST_F(SettingsDialogTest, MenuCaptionsFollowTheLanguage) {
+    launchMenu();
+    auto& localization = pk::loc::LocalizationSettings::current();
+    std::vector<pk::loc::LocalizedText*> captions;
+    for (const auto& root : {"Canvas"}) {
+        auto found = at(root).getAllInChildren<pk::loc::LocalizedText>(true);
+        captions.insert(captions.end(), found.begin(), found.end());
+    }
+    ASSERT_GE(captions.size(), 20u);
+    std::set<std::string> keys;
+    for (auto* c : captions) keys.insert(c->key);
+    for (const char* id : {"en", "pt"}) {
+        localization.setSelectedLocale(localization.locale(id));
+        for (const auto& key : keys) EXPECT_NE(localization.find(key), nullptr) << id << ": " << key;
+    }
+    localization.setSelectedLocale(localization.locale("en"));
+
+    struct Sample {
+        std::string panel, caption, english, portuguese;
+    };
+    const std::vector<Sample> samples = {
+        {"Canvas/ExitPannel", "Question", "Do you want to quit?", "Queres sair?"},
+        {"Canvas/SettingsDialog", "Close/Text", "Close", "Fechar"},
+        {"Canvas/DailyRewardPannel", "Title", "Daily Reward", "Prémio Diário"},
+        {"Canvas/Body", "UnlockAllCars/Text", "Unlock All Cars", "Desbloquear Todos os Carros"},
+    };
+    auto shown = [&](const Sample& s) {
+        // A hidden panel's captions are rewritten when it is shown.
+        at(s.panel).setActive(true);
+        return at(s.panel + "/" + s.caption).get<pk::Text>()->text;
+    };
+    for (const auto& s : samples) EXPECT_EQ(shown(s), s.english) << s.caption;
+    for (const auto& s : samples) at(s.panel).setActive(false);
+    menu().LangDropDown->setValue(1);
+    for (const auto& s : samples) EXPECT_EQ(shown(s), s.portuguese) << s.caption;
+    menu().LangDropDown->setValue(0);
+    for (const auto& s : samples) EXPECT_EQ(shown(s), s.english) << s.caption;
 }
 
 TEST_F(SettingsDialogTest, MenuStartSwitchesOnTheStoredLayout) {

@@ -168,15 +168,21 @@ TEST_F(MenuTest, BackStepsOutOfEachPanelInOrder) {
         SCOPED_TRACE(c.name);
         pk::analytics::Service::instance().reset();
         for (auto p : panels) (menu().*p)->setActive(false);
+        // The path first: a list builds for the path current when it is shown.
+        data().practice = std::string(c.name) == "practice list";
         for (auto p : c.shown) (menu().*p)->setActive(true);
         data().city = true;
-        data().practice = std::string(c.name) == "practice list";
         menu().canvasAnim->clearHistory();
         menu().exit();
         c.check(*this);
-        if (c.trigger) EXPECT_TRUE(fired(*menu().canvasAnim, c.trigger));
-        if (!c.trigger) EXPECT_TRUE(menu().canvasAnim->history().empty());
-        if (std::string(c.name) != "front page") EXPECT_FALSE(menu().exitPannel->activeSelf());
+        if (c.trigger) {
+            EXPECT_TRUE(fired(*menu().canvasAnim, c.trigger));
+        } else {
+            EXPECT_TRUE(menu().canvasAnim->history().empty());
+        }
+        if (std::string(c.name) != "front page") {
+            EXPECT_FALSE(menu().exitPannel->activeSelf());
+        }
     }
 }
 

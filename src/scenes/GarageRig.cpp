@@ -10,6 +10,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "scenes/Captions.h"
 
 namespace scenes {
 
@@ -59,20 +60,21 @@ pk::SceneObject& control(pk::SceneObject& parent, const std::string& name, const
 }
 
 // A rating bar: the slider, and its fill whose colour gives the rating band.
-pk::Slider& ratingBar(pk::SceneObject& parent, const std::string& name, float y, pk::Ref<pk::Image>& fill) {
+pk::Slider& ratingBar(pk::SceneObject& parent, const std::string& name, const std::string& key, float y,
+                      pk::Ref<pk::Image>& fill) {
     auto& o = node(name, parent, {0.0f, y}, {300.0f, 24.0f});
-    label(o, "Caption", name, {-220.0f, 0.0f});
+    localize(label(o, "Caption", name, {-220.0f, 0.0f}), key);
     auto& slider = o.add<pk::Slider>();
     slider.interactable = false;
     fill = picture(node("Fill", o, {0.0f, 0.0f}, {300.0f, 24.0f}), "BarFill");
     return slider;
 }
 
-pk::Template notice(const std::string& name, const std::string& text) {
-    return {name, [text](pk::SceneObject& root) {
+pk::Template notice(const std::string& name, const std::string& text, const std::string& key) {
+    return {name, [text, key](pk::SceneObject& root) {
                 root.add<pk::RectTransform>().sizeDelta = pk::Vec2(600.0f, 160.0f);
                 picture(root, "NoticePanel");
-                label(root, "Text", text);
+                localize(label(root, "Text", text), key);
             }};
 }
 
@@ -100,8 +102,8 @@ void buildShopControls(pk::SceneObject& canvas, Garage& g, const GarageWiring& w
     auto& notices = node("ShopNotices", canvas, {0.0f, 200.0f}, {600.0f, 160.0f});
     g.notices = notices;
     shop.Body = notices;
-    shop.Sucess = notice("Sucess", "CAR UNLOCKED!");
-    shop.CoinsNotEnough = notice("CoinsNotEnough", "NOT ENOUGH COINS");
+    shop.Sucess = notice("Sucess", "CAR UNLOCKED!", "garage.unlocked");
+    shop.CoinsNotEnough = notice("CoinsNotEnough", "NOT ENOUGH COINS", "garage.notEnoughCoins");
 
     shop.CarName = label(ui, "CarName", "", {0.0f, 420.0f});
     shop.Tab = picture(node("Tab", ui, {0.0f, 480.0f}, {240.0f, 60.0f}), "");
@@ -118,10 +120,10 @@ void buildShopControls(pk::SceneObject& canvas, Garage& g, const GarageWiring& w
     }
 
     auto& ratings = node("Ratings", ui, {-650.0f, 0.0f}, {300.0f, 200.0f});
-    shop.Acceleration = ratingBar(ratings, "Acceleration", 75.0f, shop.AccelerationC);
-    shop.Brake = ratingBar(ratings, "Brake", 25.0f, shop.BrekeC);
-    shop.Handeling = ratingBar(ratings, "Handeling", -25.0f, shop.HandelingC);
-    shop.Suspention = ratingBar(ratings, "Suspention", -75.0f, shop.SuspentionC);
+    shop.Acceleration = ratingBar(ratings, "Acceleration", "garage.acceleration", 75.0f, shop.AccelerationC);
+    shop.Brake = ratingBar(ratings, "Brake", "garage.brake", 25.0f, shop.BrekeC);
+    shop.Handeling = ratingBar(ratings, "Handeling", "garage.handling", -25.0f, shop.HandelingC);
+    shop.Suspention = ratingBar(ratings, "Suspention", "garage.suspension", -75.0f, shop.SuspentionC);
 
     auto& images = node("CarImages", ui, {650.0f, 250.0f}, {300.0f, 160.0f});
     for (std::size_t i = 0; i < garageCars().size(); ++i) {
@@ -159,6 +161,8 @@ void buildShopControls(pk::SceneObject& canvas, Garage& g, const GarageWiring& w
                                          "NextCarAnim", true);
     shop.PrwBtn = g.prevButton = control(ui, "PrevButton", "ArrowLeft", {-820.0f, 0.0f}, wiring.canvasAnim,
                                          "NextCarAnim", false);
+    // Hides the controls for an unobstructed look at the car; the back action returns to the car list.
+    if (wiring.menu) control(ui, "ViewButton", "EyeButton", {-700.0f, -420.0f}, wiring.menu, "EntershowRoom");
     ui.setActive(false);
 }
 
@@ -206,7 +210,7 @@ void buildCarList(pk::SceneObject& canvas, Garage& g) {
     list.maskChildCount = 3;
     list.buyChildCount = 4;
     list.lockedChildCount = 5;
-    label(panel, "Title", "CARS", {0.0f, 470.0f});
+    localize(label(panel, "Title", "CARS", {0.0f, 470.0f}), "panel.carsList");
     auto& entries = node("Entries", panel, {0.0f, 0.0f}, {1700.0f, 560.0f});
     for (std::size_t i = 0; i < garageCars().size(); ++i) {
         const GarageCar& car = garageCars()[i];

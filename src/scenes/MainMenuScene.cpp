@@ -15,6 +15,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/Captions.h"
 #include "scenes/GarageRig.h"
 #include "scenes/LevelListRig.h"
 #include "scenes/MenuPanelsRig.h"
@@ -60,55 +61,75 @@ void buildFrontPage(pk::SceneObject& body, UIController& menu) {
     menu.SYlevels = label(body, "SYlevels", "1/30");
     menu.PLlevels = label(body, "PLlevels", "1/12");
     button(body, "RaceButton", menu, "playRace");
-    button(body, "SettingsButton", menu, "settings");
+    localize(label(button(body, "PlayGame", menu, "PlayGame"), "Text", "PLAY"), "menu.play");
+    localize(label(button(body, "LevelsButton", menu, "PlayButton"), "Text", "SELECT LEVEL"), "panel.levels");
+    localize(label(button(body, "UnlockAllLevels", menu, "UnlockaLLLA"), "Text", "UNLOCK ALL LEVELS"),
+             "menu.unlockAllLevels");
+    localize(label(button(body, "UnlockAllCars", menu, "UnlockaLLcARA"), "Text", "UNLOCK ALL CARS"),
+             "menu.unlockAllCars");
+    localize(label(button(body, "SettingsButton", menu, "settings"), "Text", "SETTINGS"), "menu.settings");
 }
 
 void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
     auto& panel = pk::create("DailyRewardPannel", &canvas);
-    label(panel, "Title", "DAILY REWARD");
-    button(panel, "Claim", menu, "DailyRewardClaim");
+    localize(label(panel, "Title", "DAILY REWARD"), "daily.title");
+    localize(label(button(panel, "Claim", menu, "DailyRewardClaim"), "Text", "CLAIM"), "daily.claim");
     auto& reward = button(panel, "RewardButton", menu, "DailyRewardAdClaim");
-    label(reward, "Text", "x2");
+    localize(label(reward, "Text", "x2"), "daily.double");
     menu.DailyRewardPannel = panel;
     menu.rewardButton = reward;
     panel.setActive(false);
 }
 
-pk::Toggle& layoutToggle(pk::SceneObject& parent, const std::string& name) {
-    return pk::create(name, &parent).add<pk::Toggle>();
+// A layout choice, captioned with its steering kind and the side of its steering control.
+pk::Toggle& layoutToggle(pk::SceneObject& parent, const std::string& name, const std::string& kindKey,
+                         const std::string& sideKey) {
+    auto& toggle = pk::create(name, &parent).add<pk::Toggle>();
+    localize(label(toggle.object(), "Kind", kindKey), kindKey);
+    localize(label(toggle.object(), "Side", sideKey), sideKey);
+    return toggle;
 }
 
 void buildSettings(pk::SceneObject& canvas, UIController& menu) {
     auto& dialog = pk::create("SettingsDialog", &canvas);
     menu.settingsDialog = dialog;
+    localize(label(dialog, "Title", "SETTINGS"), "settings.title");
     menu.soundOn = "sound_on";
     menu.soundOff = "sound_off";
     menu.musicOn = "music_on";
     menu.musicOff = "music_off";
-    menu.sound = button(dialog, "Sound", menu, "SoundBtn").add<pk::Image>();
-    menu.music = button(dialog, "Music", menu, "MusicBtn").add<pk::Image>();
+    auto& soundSwitch = button(dialog, "Sound", menu, "SoundBtn");
+    menu.sound = soundSwitch.add<pk::Image>();
+    localize(label(soundSwitch, "Text", "SOUND"), "settings.sound");
+    auto& musicSwitch = button(dialog, "Music", menu, "MusicBtn");
+    menu.music = musicSwitch.add<pk::Image>();
+    localize(label(musicSwitch, "Text", "MUSIC"), "settings.music");
 
     auto& soundSlider = pk::create("SoundSlider", &dialog).add<pk::Slider>();
     soundSlider.setRange(kQuietestVolume, 1.0f);
     soundSlider.setValueWithoutNotify(1.0f);
     soundSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "SoundVolume");
     menu.SoundSlider = soundSlider;
+    localize(label(soundSlider.object(), "Caption", "SOUND VOLUME"), "settings.soundVolume");
     auto& musicSlider = pk::create("MusicSlider", &dialog).add<pk::Slider>();
     musicSlider.setRange(0.0f, 1.0f);
     musicSlider.setValueWithoutNotify(1.0f);
     musicSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "MusicVolume");
     menu.MusicSlider = musicSlider;
+    localize(label(musicSlider.object(), "Caption", "MUSIC VOLUME"), "settings.musicVolume");
 
     auto& language = pk::create("LangDropDown", &dialog).add<pk::Dropdown>();
     language.setOptions({"English", "Português"});
     language.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "LanguageChange");
     menu.LangDropDown = language;
+    localize(label(language.object(), "Caption", "LANGUAGE"), "settings.language");
 
     auto& layouts = pk::create("Controls", &dialog);
-    pk::Toggle& slhs = layoutToggle(layouts, "SLHS");
-    pk::Toggle& srhs = layoutToggle(layouts, "SRHS");
-    pk::Toggle& blhs = layoutToggle(layouts, "BLHS");
-    pk::Toggle& brhs = layoutToggle(layouts, "BRHS");
+    localize(label(layouts, "Caption", "CONTROLS"), "settings.controls");
+    pk::Toggle& slhs = layoutToggle(layouts, "SLHS", "settings.steeringWheel", "settings.left");
+    pk::Toggle& srhs = layoutToggle(layouts, "SRHS", "settings.steeringWheel", "settings.right");
+    pk::Toggle& blhs = layoutToggle(layouts, "BLHS", "settings.steeringButtons", "settings.left");
+    pk::Toggle& brhs = layoutToggle(layouts, "BRHS", "settings.steeringButtons", "settings.right");
     menu.SLHS = slhs;
     menu.SRHS = srhs;
     menu.BLHS = blhs;
@@ -126,15 +147,15 @@ void buildSettings(pk::SceneObject& canvas, UIController& menu) {
         t->onValueChanged.addValueBinding(pk::Ref<pk::Component>(&menu), "ToggleButton");
     }
 
-    button(dialog, "Close", menu, "settingsOff");
+    localize(label(button(dialog, "Close", menu, "settingsOff"), "Text", "CLOSE"), "settings.close");
     dialog.setActive(false);
 }
 
 void buildExitPanel(pk::SceneObject& canvas, UIController& menu) {
     auto& panel = pk::create("ExitPannel", &canvas);
-    label(panel, "Question", "Do you want to quit?");
-    button(panel, "Yes", menu, "ExitYes");
-    button(panel, "No", menu, "ExitNo");
+    localize(label(panel, "Question", "Do you want to quit?"), "exit.title");
+    localize(label(button(panel, "Yes", menu, "ExitYes"), "Text", "YES"), "exit.yes");
+    localize(label(button(panel, "No", menu, "ExitNo"), "Text", "NO"), "exit.no");
     menu.exitPannel = panel;
 }
 
