@@ -259,3 +259,32 @@ TEST_F(SettingsDialogTest, ChoosingALayoutStoresItsThreeValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The language chosen in the menu carries into the levels it opens.
+class LevelLanguageTest : public GameFixture {};
+
+TEST_F(LevelLanguageTest, ALevelOpenedFromTheMenuSpeaksTheChosenLanguage) {
+    store->setString("Language", "pt");
+    launch();
+    frames(3);
+    engine->loadScene(17);
+    frames(3);
+    ASSERT_EQ(engine->activeSceneIndex(), 17);
+    struct Caption {
+        const char* path;
+        const char* text;
+    };
+    for (const Caption& c : {Caption{"Canvas/LoseScreen/Header/Title", "Nível Falhado"},
+                             Caption{"Canvas/LoseScreen/ReviveOffer/Watch/Text", "Ver Anúncio"},
+                             Caption{"Canvas/WinScreen/Panel/Next/Text", "Seguinte"}}) {
+        // Shown the way the level shows it: the screen and every panel down to the caption.
+        pk::SceneObject* caption = engine->findPath(c.path);
+        ASSERT_NE(caption, nullptr) << c.path;
+        for (pk::SceneObject* o = caption; o; o = o->parent()) o->setActive(true);
+        EXPECT_EQ(caption->get<pk::Text>()->text, c.text) << c.path;
+    }
+}
+
+}  // namespace

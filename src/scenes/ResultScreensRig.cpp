@@ -1,5 +1,6 @@
 #include "scenes/ResultScreensRig.h"
 
+#include "scenes/Captions.h"
 #include "scenes/GarageRig.h"
 
 #include "core/DataManager.h"
@@ -29,10 +30,10 @@ pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::str
 
 // A button with its caption, bound by name to an operation of `target`.
 pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, const std::string& caption,
-                        pk::Component& target, const std::string& method) {
+                        const std::string& key, pk::Component& target, const std::string& method) {
     auto& o = pk::create(name, &parent);
     o.add<pk::Button>().onClick.addBinding(pk::Ref<pk::Component>(&target), method);
-    label(o, "Text", caption);
+    localize(label(o, "Text", caption), key);
     return o;
 }
 
@@ -57,13 +58,13 @@ pk::AudioSource& coinSound(pk::SceneObject& screen) {
 // The new-car offer made when the balance reaches the next car's threshold.
 pk::Template carOffer(int carNumber, int threshold) {
     return {"UnlockCar" + std::to_string(carNumber), [carNumber, threshold](pk::SceneObject& root) {
-                label(root, "Title", "NEW CAR UNLOCKED!");
+                localize(label(root, "Title", "NEW CAR UNLOCKED!"), "result.newCar");
                 label(root, "Info", "Car " + std::to_string(carNumber) + " is yours to buy: you have " +
                                         std::to_string(threshold) + " coins or more");
                 auto& get = pk::create("Get", &root);
                 get.add<pk::Button>();
                 wireNewCarOffer(get);  // the car list's offer component takes the player back
-                label(get, "Text", "GET IT");
+                localize(label(get, "Text", "GET IT"), "result.getIt");
             }};
 }
 
@@ -76,16 +77,16 @@ pk::SceneObject& buildWinScreen(pk::SceneObject& canvas) {
     win.CarToUnlocked = {carOffer(2, 250), carOffer(3, 500), carOffer(4, 1000)};
 
     auto& panel = pk::create("Panel", &screen);  // child 0
-    label(panel, "Title", "LEVEL COMPLETE");
+    localize(label(panel, "Title", "LEVEL COMPLETE"), "result.complete");
     win.LevelNUm = label(panel, "LevelNum", "LEVEL  01");
-    label(panel, "EarnedCaption", "EARNED");
+    localize(label(panel, "EarnedCaption", "EARNED"), "result.earned");
     win.earnedCoins = label(panel, "EarnedCoins", "");
-    label(panel, "TotalCaption", "TOTAL");
+    localize(label(panel, "TotalCaption", "TOTAL"), "result.total");
     win.totalCoins = label(panel, "TotalCoins", "");
-    button(panel, "Next", "NEXT", win, "NextLevel");
-    button(panel, "Replay", "REPLAY", win, "Replay");
-    button(panel, "Menu", "MENU", win, "MainMenu");
-    auto& reward = button(panel, "RewardBtn", "+10 COINS", win, "CoinsReward");
+    button(panel, "Next", "NEXT", "result.next", win, "NextLevel");
+    button(panel, "Replay", "REPLAY", "result.replay", win, "Replay");
+    button(panel, "Menu", "MENU", "result.menu", win, "MainMenu");
+    auto& reward = button(panel, "RewardBtn", "+10 COINS", "result.moreCoins", win, "CoinsReward");
     reward.add<pk::Image>().sprite = "watch_ad";
     win.RewardBtn = reward;
     pk::create("CarOffer", &screen);  // child 1: where the new-car offer goes
@@ -102,29 +103,29 @@ pk::SceneObject& buildLoseScreen(pk::SceneObject& canvas) {
     lose.cd = {"countdown_4", "countdown_3", "countdown_2", "countdown_1", "countdown_watching"};
 
     auto& header = pk::create("Header", &screen);  // child 0
-    label(header, "Title", "LEVEL FAILED");
+    localize(label(header, "Title", "LEVEL FAILED"), "result.failed");
     lose.LevelNUm = label(header, "LevelNum", "LEVEL  01");
 
     auto& timeUp = pk::create("TimeUp", &screen);  // child 1
-    label(timeUp, "Text", "TIME UP!");
+    localize(label(timeUp, "Text", "TIME UP!"), "result.timeUp");
     timeUp.setActive(false);
 
     auto& options = pk::create("ResultOptions", &screen);  // child 2
-    label(options, "EarnedCaption", "EARNED");
+    localize(label(options, "EarnedCaption", "EARNED"), "result.earned");
     lose.earnedCoins = label(options, "EarnedCoins", "");
-    label(options, "TotalCaption", "TOTAL");
+    localize(label(options, "TotalCaption", "TOTAL"), "result.total");
     lose.totalCoins = label(options, "TotalCoins", "");
-    button(options, "Replay", "REPLAY", lose, "Replay");
-    button(options, "Menu", "MENU", lose, "MainMenu");
-    button(options, "Next", "NEXT", lose, "NextLevel");
+    button(options, "Replay", "REPLAY", "result.replay", lose, "Replay");
+    button(options, "Menu", "MENU", "result.menu", lose, "MainMenu");
+    button(options, "Next", "NEXT", "result.next", lose, "NextLevel");
 
     auto& offer = pk::create("ReviveOffer", &screen);  // child 3
-    label(offer, "Title", "CONTINUE FROM THE LAST CHECKPOINT?");
+    localize(label(offer, "Title", "CONTINUE FROM THE LAST CHECKPOINT?"), "result.revive");
     auto& picture = pk::create("Countdown", &offer).add<pk::Image>();
     picture.sprite = "countdown_5";
     lose.img = picture;
-    button(offer, "Watch", "WATCH AD", lose, "Watchad");
-    button(offer, "Skip", "NO THANKS", lose, "Skip");
+    button(offer, "Watch", "WATCH AD", "result.watchAd", lose, "Watchad");
+    button(offer, "Skip", "NO THANKS", "result.noThanks", lose, "Skip");
     offer.setActive(false);
 
     screen.setActive(false);
@@ -182,7 +183,7 @@ pk::Template loadingPanelTemplate() {
     return {"LevelLoading", [](pk::SceneObject& root) {
                 auto& screen = root.add<LoadingScreen>();
                 screen.targets = loadingTargets();
-                label(root, "Loading", "LOADING...");
+                localize(label(root, "Loading", "LOADING..."), "loading.title");
                 screen.TargetsText = label(root, "Target", "");
             }};
 }
