@@ -138,6 +138,35 @@ TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesReferences) {
     EXPECT_EQ(engine.activeScene().roots().size(), 0u);
 }
 
+TEST_F(EngineTest, DelayedDestroyWaitsItsScaledSecondsAndSurvivesAnEarlierEnd) {
+    auto& parent = pk::create("Parent");
+    auto& timed = pk::create("Timed", &parent);
+    auto& early = pk::create("Early", &parent);
+    pk::Ref<SceneObject> timedRef(timed);
+    pk::Ref<SceneObject> earlyRef(early);
+    frames(1);
+    pk::destroy(timed, 0.5);
+    pk::destroy(early, 0.5);
+    pk::destroy(early);  // gone before its time: the later destroy finds nothing
+    frames(1);
+    EXPECT_FALSE(earlyRef);
+    pk::Time::setTimeScale(0.0);
+    frames(60);
+    EXPECT_TRUE(timedRef) << "scaled time stands still";
+    pk::Time::setTimeScale(1.0);
+    frames(28);
+    EXPECT_TRUE(timedRef);
+    frames(2);
+    EXPECT_FALSE(timedRef);
+    EXPECT_EQ(parent.childCount(), 0u);
+
+    // Nothing left waiting for an object that went with its parent.
+    auto& orphan = pk::create("Orphan", &parent);
+    pk::destroy(orphan, 0.1);
+    pk::destroy(parent);
+    frames(10);
+}
+
 TEST_F(EngineTest, DestroyingOneComponentLeavesItsObject) {
     auto& o = pk::create("O");
     auto& p = o.add<Probe>();

@@ -307,7 +307,7 @@ TEST_F(ShopScriptTest, OnlyTheNextCarInOrderCanBeBought) {
     EXPECT_EQ(store->getInt("Coins"), 100'000 - 250);
 }
 
-TEST_F(ShopScriptTest, NoticeDoesNotOutliveTheShowroom) {
+TEST_F(ShopScriptTest, NoticeKeepsItsSecondWhenThePlayerLeavesTheShowroom) {
     own(1, 10);
     open(1);
     shop().GetCar();
@@ -315,6 +315,8 @@ TEST_F(ShopScriptTest, NoticeDoesNotOutliveTheShowroom) {
     frames(10);
     garage.showroomUI->setActive(false);  // the player leaves within the second
     frames(1);
+    EXPECT_NE(noticeUnderBody("CoinsNotEnough"), nullptr);
+    frames(60);
     EXPECT_EQ(garage.notices->childCount(), 0u);
 }
 

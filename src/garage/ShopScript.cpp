@@ -268,22 +268,8 @@ void ShopScript::GetCar() {
         pk::Log::error("ShopScript: the purchase notice or its parent is not set");
         return;
     }
-    pk::Ref<pk::SceneObject> shown = pk::instantiate(*notice, Body.get());
-    notices_.push_back(shown);
-    startRoutine("notice", dismiss(shown));
-}
-
-pk::Routine ShopScript::dismiss(pk::Ref<pk::SceneObject> notice) {
-    co_await pk::seconds(kNoticeSeconds);
-    if (notice) pk::destroy(*notice);
-    std::erase_if(notices_, [](const pk::Ref<pk::SceneObject>& n) { return !n || n->destroyPending(); });
-}
-
-void ShopScript::onDisable() {
-    // Hiding the shop stops its timers; a notice must not stay behind for good.
-    for (auto& notice : notices_)
-        if (notice && !notice->destroyPending()) pk::destroy(*notice);
-    notices_.clear();
+    // The engine times the destroy, so the notice keeps its second when the showroom closes.
+    pk::destroy(pk::instantiate(*notice, Body.get()), kNoticeSeconds);
 }
 
 void ShopScript::reflect(pk::Reflector<ShopScript>& r) {

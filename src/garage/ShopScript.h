@@ -48,7 +48,6 @@ public:
 
     void start() override;
     void onEnable() override;
-    void onDisable() override;
 
     void NextCar();
     void PrewCar();
@@ -71,7 +70,4 @@ public:
 private:
     void setAllCarOff();
     void SetPowers();
-
-    pk::Routine dismiss(pk::Ref<pk::SceneObject> notice);
-    std::vector<pk::Ref<pk::SceneObject>> notices_;  // purchase notices still on show
 };

@@ -324,6 +324,14 @@ void Engine::destroy(SceneObject& object) {
 
 void Engine::destroy(Component& component) { componentDestroyQueue_.emplace_back(component); }
 
+void Engine::destroy(SceneObject& object, double seconds) {
+    if (!(seconds > 0.0)) {
+        destroy(object);
+        return;
+    }
+    delayedDestroys_.push_back({Ref<SceneObject>(&object), Time::time_ + seconds});
+}
+
 void Engine::keep(SceneObject& object) {
     SceneObject* root = &object;
     while (root->parent_) root = root->parent_;
@@ -645,8 +653,16 @@ void Engine::frame(double dt) {
     phase_ = 9;
     resumeFrameWaits(endOfFrameWaits_, framesRun_ + 1);
 
-    // 10. deferred destroys
+    // 10. deferred destroys, with the delayed ones now due
     phase_ = 10;
+    if (!delayedDestroys_.empty()) {
+        std::erase_if(delayedDestroys_, [this](const DelayedDestroy& d) {
+            if (!d.object) return true;  // gone with its scene or its parent
+            if (d.due > Time::time_ + 1e-9) return false;
+            destroy(*d.object);
+            return true;
+        });
+    }
     runDestroys();
     phase_ = 0;
 }

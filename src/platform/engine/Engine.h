@@ -83,6 +83,9 @@ public:
     // creation steps of the new objects once the whole tree exists.
     SceneObject& instantiate(const Template& tmpl, SceneObject* parent = nullptr);
     void destroy(SceneObject& object);  // at the end of the frame
+    // At the end of the first frame at least `seconds` of scaled time from now, whatever
+    // happens to the object that asked for it.
+    void destroy(SceneObject& object, double seconds);
     void destroy(Component& component);
     void keep(SceneObject& object);     // survives scene changes
     // Active objects of the active and kept scenes, by exact name / exact tag.
@@ -170,6 +173,11 @@ private:
     int buildDepth_ = 0;
     std::vector<Ref<SceneObject>> unborn_;
     std::vector<Ref<SceneObject>> destroyQueue_;
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        double due = 0.0;  // scaled time
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Ref<Component>> componentDestroyQueue_;
 
     struct TimedWait {
@@ -205,6 +213,7 @@ inline SceneObject& instantiate(const Template& tmpl, SceneObject* parent = null
     return Engine::current().instantiate(tmpl, parent);
 }
 inline void destroy(SceneObject& object) { Engine::current().destroy(object); }
+inline void destroy(SceneObject& object, double seconds) { Engine::current().destroy(object, seconds); }
 inline void destroy(Component& component) { Engine::current().destroy(component); }
 inline void keep(SceneObject& object) { Engine::current().keep(object); }
 inline SceneObject* find(const std::string& name) { return Engine::current().find(name); }
