@@ -6,10 +6,10 @@
 #include "MenuPanelsFixture.h"
 #include "garage/CarMenu.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "scenes/LevelListRig.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ protected:
         frames(1);
     }
     void hold(const char* arrow, int n) {
-        auto* control = panels.CarUi->find(arrow)->get<scenes::HoldControl>();
+        auto* control = panels.CarUi->find(arrow)->get<pk::HoldButton>();
         control->press();
         frames(n);
         control->release();

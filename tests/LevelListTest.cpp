@@ -9,6 +9,7 @@
 #include "frontend/LevelMenu.h"
 #include "platform/engine/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HoldButton.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -196,8 +197,8 @@ TEST_F(LevelListTest, SnappingWorksInTheScrollViewsOwnSpace) {
 TEST_F(LevelListTest, HeldArrowsStepThePositionOncePerFrameWithinTheirLimits) {
     launchWithLists();
     show(lists.main);
-    auto* left = lists.main.leftArrow->get<scenes::HoldControl>();
-    auto* right = lists.main.rightArrow->get<scenes::HoldControl>();
+    auto* left = lists.main.leftArrow->get<pk::HoldButton>();
+    auto* right = lists.main.rightArrow->get<pk::HoldButton>();
     pk::ScrollRect& view = *lists.main.scrollView;
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include "platform/anim/AnimatorControllerBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
@@ -32,6 +33,17 @@ pk::Button& buttonObject(const std::string& name, pk::SceneObject& parent, const
     return o.add<pk::Button>();
 }
 
+// A pedal or held button: pressing sets the side's control state, letting go (or the
+// canvas being hidden) clears it.
+pk::SceneObject& holdObject(const std::string& name, pk::SceneObject& parent, const std::string& sprite,
+                            pk::VehicleControls& controls, const char* setter) {
+    auto& o = imageObject(name, parent, sprite);
+    auto& hold = o.add<pk::HoldButton>();
+    hold.onPress.addBinding(pk::Ref<pk::Component>(&controls), setter, true);
+    hold.onRelease.addBinding(pk::Ref<pk::Component>(&controls), setter, false);
+    return o;
+}
+
 pk::Text& textObject(const std::string& name, pk::SceneObject& parent) {
     auto& t = pk::create(name, &parent).add<pk::Text>();
     t.fontSize = 28;
@@ -50,15 +62,15 @@ ControlCanvas buildSide(pk::SceneObject& parent, const std::string& canvasName, 
     auto& canvas = pk::create(canvasName, &parent);
     side.canvas = canvas;
     // Only the visible side's controls are live, so only they feed the car.
-    canvas.add<pk::VehicleControls>();
-    side.accelerator = imageObject("Accelerator", canvas, "Accelerator");
-    side.brake = imageObject("Brake", canvas, "Brake");
-    side.handbrake = imageObject("Handbrake", canvas, "Handbrake");
+    auto& controls = canvas.add<pk::VehicleControls>();
+    side.accelerator = holdObject("Accelerator", canvas, "Accelerator", controls, "setGas");
+    side.brake = holdObject("Brake", canvas, "Brake", controls, "setBrake");
+    side.handbrake = holdObject("Handbrake", canvas, "Handbrake", controls, "setHandbrake");
     side.steering = imageObject("SteeringWheel", canvas, "SteeringWheel");
     auto& turn = pk::create("TurnButtons", &canvas);
     side.turnButtons = turn;
-    imageObject("TurnLeft", turn, "TurnLeft");
-    imageObject("TurnRight", turn, "TurnRight");
+    holdObject("TurnLeft", turn, "TurnLeft", controls, "setLeft");
+    holdObject("TurnRight", turn, "TurnRight", controls, "setRight");
 
     auto& slider = pk::create(sliderName, &canvas);
     side.gearSlider = slider;

@@ -14,10 +14,12 @@ namespace scenes {
 // "KestrelCanvasRHS" for the right-hand one).
 struct ControlCanvas {
     pk::Ref<pk::SceneObject> canvas;
+    // The pedals and buttons carry a HoldButton bound to the canvas's VehicleControls:
+    // held sets its setGas / setBrake / setHandbrake / setLeft / setRight, let go clears it.
     pk::Ref<pk::SceneObject> accelerator;  // "Accelerator" pedal
     pk::Ref<pk::SceneObject> brake;        // "Brake" pedal
     pk::Ref<pk::SceneObject> handbrake;    // "Handbrake" button
-    pk::Ref<pk::SceneObject> steering;     // "SteeringWheel"
+    pk::Ref<pk::SceneObject> steering;     // "SteeringWheel" (an image only)
     pk::Ref<pk::SceneObject> turnButtons;  // "TurnButtons" with "TurnLeft" and "TurnRight"
     pk::Ref<pk::SceneObject> gearSlider;   // "ScrollbarGL" / "ScrollbarGR", the dashboard gear control
     pk::Ref<pk::SceneObject> gearButton;   // "GearButton", flips the gear display

@@ -3,14 +3,13 @@
 #include "frontend/LevelMenu.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 
 namespace scenes {
-
-std::string HoldControl::pathForLog() const { return object().path(); }
 
 namespace {
 
@@ -77,7 +76,7 @@ pk::SceneObject& arrow(pk::SceneObject& panel, const std::string& name, float x,
     o.transform().setLocalPosition(pk::Vec3(x, 0.0f, 0.0f));
     box(o, pk::Vec2(120.0f, 160.0f));
     picture(o, sprite);
-    auto& hold = o.add<HoldControl>();
+    auto& hold = o.add<pk::HoldButton>();
     hold.onPress.addBinding(pk::Ref<pk::Component>(&menu), pressed);
     hold.onRelease.addBinding(pk::Ref<pk::Component>(&menu), "fUp");
     return o;

@@ -19,25 +19,6 @@ class LevelMenu;
 // build, under the menu's canvas, passing the menu controller that the cells' buttons call.
 namespace scenes {
 
-// A control that reports being pressed and released (the lists' arrows scroll while held).
-// Headless, press() and release() stand for the pointer going down and up on it.
-class HoldControl : public pk::Component {
-    PK_COMPONENT(HoldControl)
-public:
-    pk::WidgetEvent<> onPress;
-    pk::WidgetEvent<> onRelease;
-
-    void press() { onPress.invokeAt("HoldControl on \"" + pathForLog() + "\""); }
-    void release() { onRelease.invokeAt("HoldControl on \"" + pathForLog() + "\""); }
-
-    static void reflect(pk::Reflector<HoldControl>& r) {
-        r.method("press", &HoldControl::press).method("release", &HoldControl::release);
-    }
-
-private:
-    std::string pathForLog() const;
-};
-
 // One list to build.
 struct LevelListInfo {
     std::string name;         // the panel object's name
@@ -49,7 +30,7 @@ struct LevelListInfo {
 // What one list is made of. The panel is built inactive: the menu's panel handlers show it.
 //   <name> (LevelMenu)
 //     Title, Progress ("u/n": the list's LevelsNum), <name>Progress (for the menu controller),
-//     LeftArrow, RightArrow (HoldControl: press -> ScrollLeft / ScrollRight, release -> fUp),
+//     LeftArrow, RightArrow (HoldButton: press -> ScrollLeft / ScrollRight, release -> fUp),
 //     ScrollView (ScrollRect, horizontal only)
 //       Content (the grid)
 //         Row1 .. Row<levels/2>, each with two cells "Level<k>":

@@ -12,11 +12,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
-#include "scenes/LevelListRig.h"
 
 namespace scenes {
 
@@ -130,10 +130,10 @@ void buildCarGrid(pk::SceneObject& carUi, int cars, MenuPanels& out) {
     grid.unSelectedTab = "tab_unselected";
     grid.Black = panel("Black", carUi, true);
 
-    auto& left = pk::create("LeftArrow", &carUi).add<HoldControl>();
+    auto& left = pk::create("LeftArrow", &carUi).add<pk::HoldButton>();
     left.onPress.addBinding(pk::Ref<pk::Component>(&grid), "ScrollLeft");
     left.onRelease.addBinding(pk::Ref<pk::Component>(&grid), "fUp");
-    auto& right = pk::create("RightArrow", &carUi).add<HoldControl>();
+    auto& right = pk::create("RightArrow", &carUi).add<pk::HoldButton>();
     right.onPress.addBinding(pk::Ref<pk::Component>(&grid), "ScrollRight");
     right.onRelease.addBinding(pk::Ref<pk::Component>(&grid), "fUp");
     pk::create("Next", &carUi).add<pk::Button>().onClick.addBinding(pk::Ref<pk::Component>(&grid), "NextBtn");

@@ -394,6 +394,18 @@ void VehicleControls::update() {
         v->steering = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
 }
 
+void VehicleControls::onDisable() {
+    // Only when it was feeding the car: another input (the keyboard) may be driving it.
+    if (!engaged_) return;
+    engaged_ = false;
+    Vehicle* v = Vehicle::active().get();
+    if (!v) return;
+    v->throttle = 0.0f;
+    v->brake = 0.0f;
+    v->steering = 0.0f;
+    v->handbrake = false;
+}
+
 void VehicleControls::reflect(Reflector<VehicleControls>& r) {
     r.method("setGas", &VehicleControls::setGas)
         .method("setBrake", &VehicleControls::setBrake)

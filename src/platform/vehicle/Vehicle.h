@@ -214,6 +214,8 @@ public:
     void setSteeringWheelAngle(float degrees) { steeringWheelAngle = degrees; }
 
     void update() override;
+    // A hidden control canvas can no longer feed the car, so it lets go of it on the way out.
+    void onDisable() override;
     static void reflect(Reflector<VehicleControls>& r);
 
 private:

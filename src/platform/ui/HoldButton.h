@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Registry.h"
+#include "platform/ui/WidgetEvent.h"
+
+namespace pk {
+
+// A widget that reports being pressed and let go (pedals, held arrows). Headless, press()
+// and release() stand for the pointer going down and up on it. It never stays held once it
+// cannot be touched: hiding, disabling or destroying it releases it at once, and making it
+// non-interactable releases it on the next frame.
+class HoldButton : public Component {
+    PK_COMPONENT(HoldButton)
+public:
+    bool interactable = true;
+    WidgetEvent<> onPress;
+    WidgetEvent<> onRelease;
+
+    bool held() const { return held_; }
+    // Holds it and runs onPress; false (and nothing happens) when it is already held or cannot
+    // be touched: not interactable, disabled or not on an active object.
+    bool press();
+    // Lets go and runs onRelease; false when it was not held.
+    bool release();
+    void setInteractable(bool value) { interactable = value; }
+
+    void update() override;
+    void onDisable() override;
+
+    static void reflect(Reflector<HoldButton>& r);
+
+private:
+    bool held_ = false;
+};
+
+}  // namespace pk
