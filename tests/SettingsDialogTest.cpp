@@ -161,6 +161,9 @@ TEST_F(SettingsDialogTest, MenuCaptionsFollowTheLanguage) {
         {"Canvas/SettingsDialog", "Close/Text", "Close", "Fechar"},
         {"Canvas/DailyRewardPannel", "Title", "Daily Reward", "Prémio Diário"},
         {"Canvas/Body", "UnlockAllCars/Text", "Unlock All Cars", "Desbloquear Todos os Carros"},
+        {"Canvas/Body", "Titles/ParkingLotTitle", "Parking Lot", "Parque de Estacionamento"},
+        {"Canvas/LevelUI", "Title", "Select Level", "Escolher Nível"},
+        {"Canvas/CarsList", "Title", "Choose Your Car", "Escolhe o Teu Carro"},
     };
     auto shown = [&](const Sample& s) {
         // A hidden panel's captions are rewritten when it is shown.

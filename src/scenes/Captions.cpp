@@ -7,6 +7,7 @@
 namespace scenes {
 
 pk::Text& localize(pk::Text& text, const std::string& key) {
+    if (key.empty()) return text;
     auto& localized = text.object().add<pk::loc::LocalizedText>();
     localized.key = key;
     return text;

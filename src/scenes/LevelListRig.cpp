@@ -8,6 +8,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "scenes/Captions.h"
 
 namespace scenes {
 
@@ -92,7 +93,7 @@ LevelList buildLevelList(pk::SceneObject& canvas, pk::Component& loader, const L
     panel.setActive(false);
     auto& menu = panel.add<LevelMenu>();
 
-    label(panel, "Title", info.title);
+    localize(label(panel, "Title", info.title), info.titleKey);
     auto& progress = label(panel, "Progress", "1/" + std::to_string(info.levels));
     progress.transform().setLocalPosition(pk::Vec3(700.0f, 450.0f, 0.0f));
     auto& pathProgress = label(panel, info.name + "Progress", "1/" + std::to_string(info.levels));
@@ -142,8 +143,8 @@ LevelList buildLevelList(pk::SceneObject& canvas, pk::Component& loader, const L
 
 LevelLists buildLevelLists(pk::SceneObject& canvas, pk::Component& menu) {
     LevelLists lists;
-    lists.main = buildLevelList(canvas, menu, {"LevelUI", "SELECT LEVEL", kMainLevels, 1});
-    lists.practice = buildLevelList(canvas, menu, {"PLevels", "PRACTICE", kPracticeLevels, kMainLevels + 2});
+    lists.main = buildLevelList(canvas, menu, {"LevelUI", "SELECT LEVEL", kMainLevels, 1, "panel.levels"});
+    lists.practice = buildLevelList(canvas, menu, {"PLevels", "PRACTICE", kPracticeLevels, kMainLevels + 2, "panel.practiceLevels"});
     return lists;
 }
 

@@ -25,6 +25,7 @@ struct LevelListInfo {
     std::string title;        // caption of the panel
     int levels = 30;          // cells, two per row
     int firstBuildIndex = 1;  // build index that the first cell's button loads
+    std::string titleKey;     // the caption's entry in the string tables (none: as built)
 };
 
 // What one list is made of. The panel is built inactive: the menu's panel handlers show it.

@@ -17,6 +17,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
+#include "scenes/Captions.h"
 
 namespace scenes {
 
@@ -56,11 +57,12 @@ struct Mode {
     const char* page;
     const char* title;
     const char* caption;
+    const char* captionKey;
 };
 constexpr Mode kModes[] = {
-    {"ParkingLotCard", "ParkingLotPage", "ParkingLotTitle", "Parking Lot"},
-    {"ShipYardCard", "ShipYardPage", "ShipYardTitle", "Shipyard"},
-    {"CityCard", "CityPage", "CityTitle", "City"},
+    {"ParkingLotCard", "ParkingLotPage", "ParkingLotTitle", "Parking Lot", "panel.parkingLot"},
+    {"ShipYardCard", "ShipYardPage", "ShipYardTitle", "Shipyard", "panel.shipyard"},
+    {"CityCard", "CityPage", "CityTitle", "City", "panel.city"},
 };
 
 void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
@@ -85,7 +87,7 @@ void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
         auto& card = pk::create(m.card, &row);
         auto& button = card.add<pk::Button>();
         pk::create("Picture", &card).add<pk::Image>().setSprite(std::string(m.card) + "Picture");
-        label(pk::create("Caption", &card), m.caption);
+        localize(label(pk::create("Caption", &card), m.caption), m.captionKey);
         pk::create("Frame", &card).add<pk::Image>();
         panel("Cover", card, i != 0).add<pk::Image>().color = pk::Color{0.0f, 0.0f, 0.0f, 0.5f};
         card.transform().setLocalScale(i == 0 ? pk::Vec3(1.0f, 1.0f, 0.0f) : pk::Vec3(0.7f, 0.7f, 0.0f));
@@ -100,7 +102,7 @@ void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
         slider.menus.push_back(page);
         out.menus.push_back(page);
         auto& title = panel(m.title, titles, i == 0);
-        label(title, m.caption);
+        localize(label(title, m.caption), m.captionKey);
         slider.Texts.push_back(title);
         out.Texts.push_back(title);
 
@@ -109,8 +111,9 @@ void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
             auto& bg = pk::create("Bg", &page).add<pk::Image>();
             bg.color = kLockedBackdrop;
             auto& locked = pk::create("Locked", &page);
-            label(locked, "Finish every level to open the city");
+            localize(label(locked, "Finish every level to open the city"), "panel.cityLocked");
             auto& play = pk::create("Play", &page).add<pk::Button>();
+            localize(label(pk::create("Text", &play.object()), "PLAY"), "menu.play");
             auto& lock = page.add<CityMenu>();
             lock.PlayButton = play;
             lock.TextField = locked;
@@ -118,7 +121,9 @@ void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
             out.cityMenu = lock;
             out.pagePlayButtons.push_back(play);
         } else {
-            out.pagePlayButtons.push_back(pk::create("Play", &page).add<pk::Button>());
+            auto& play = pk::create("Play", &page).add<pk::Button>();
+            localize(label(pk::create("Text", &play.object()), "PLAY"), "menu.play");
+            out.pagePlayButtons.push_back(play);
         }
     }
 }
