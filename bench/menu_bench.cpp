@@ -1,16 +1,27 @@
 // The main menu scene built and started, and the splash's tap into it.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/StoredSettings.h"
 #include "scenes/BuildList.h"
 
 namespace {
 
+// A player who chose a language long ago, in memory.
+struct ReturningPlayer {
+    ReturningPlayer() {
+        memory.setString("Language", "en");
+        pk::StoredSettings::setCurrent(&memory);
+    }
+    ~ReturningPlayer() { pk::StoredSettings::setCurrent(nullptr); }
+    pk::StoredSettings memory{""};
+};
+
 void BM_MainMenuBuiltAndStarted(benchmark::State& state) {
-    pk::StoredSettings memory("");
-    memory.setString("Language", "en");
-    pk::StoredSettings::setCurrent(&memory);
+    ReturningPlayer player;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -23,9 +34,33 @@ void BM_MainMenuBuiltAndStarted(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    pk::StoredSettings::setCurrent(nullptr);
 }
 BENCHMARK(BM_MainMenuBuiltAndStarted)->Unit(benchmark::kMillisecond);
+
+
+// In one process: the splash past its intro, then timed from the frame that sees the tap to
+// the end of the main menu's first frame.
+void BM_SplashTapToTheMenuFirstFrame(benchmark::State& state) {
+    ReturningPlayer player;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto engine = std::make_unique<pk::Engine>();
+            scenes::registerBuildList(*engine);
+            engine->loadSceneNow(0);
+            for (int i = 0; i < 150; ++i) engine->frame(1.0 / 60.0);  // the intro's sounds arm the tap
+            pk::Input::setPointer(true);
+            state.ResumeTiming();
+            engine->frame(1.0 / 60.0);  // the tap asks for the menu
+            engine->frame(1.0 / 60.0);  // the menu is built and runs its first frame
+            state.PauseTiming();
+            if (engine->activeSceneName() != "MainMenu") state.SkipWithError("the tap did not reach the menu");
+            pk::Input::setPointer(false);
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SplashTapToTheMenuFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

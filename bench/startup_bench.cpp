@@ -1,9 +1,7 @@
-// Launch figures: the executable from process start to the splash's first frame, and the
-// splash's tap to the first frame of the main menu.
+// The executable's cold start: process start to the splash's first frame.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +9,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "platform/engine/Engine.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/StoredSettings.h"
-#include "scenes/BuildList.h"
 
 extern char** environ;
 
@@ -79,32 +72,6 @@ void BM_ColdStartToTheSplashFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartToTheSplashFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// In one process: the splash past its intro, then timed from the frame that sees the tap to
-// the end of the main menu's first frame.
-void BM_SplashTapToTheMenuFirstFrame(benchmark::State& state) {
-    pk::StoredSettings memory("");
-    memory.setString("Language", "en");
-    pk::StoredSettings::setCurrent(&memory);
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            auto engine = std::make_unique<pk::Engine>();
-            scenes::registerBuildList(*engine);
-            engine->loadSceneNow(0);
-            for (int i = 0; i < 150; ++i) engine->frame(1.0 / 60.0);  // the intro's sounds arm the tap
-            pk::Input::setPointer(true);
-            state.ResumeTiming();
-            engine->frame(1.0 / 60.0);  // the tap asks for the menu
-            engine->frame(1.0 / 60.0);  // the menu is built and runs its first frame
-            state.PauseTiming();
-            if (engine->activeSceneName() != "MainMenu") state.SkipWithError("the tap did not reach the menu");
-            pk::Input::setPointer(false);
-        }
-        state.ResumeTiming();
-    }
-    pk::StoredSettings::setCurrent(nullptr);
-}
-BENCHMARK(BM_SplashTapToTheMenuFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
