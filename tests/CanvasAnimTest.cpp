@@ -220,6 +220,10 @@ TEST_F(CanvasAnimTest, TutorialShowsOnlyTheArrowTheOverlayPointsAt) {
     EXPECT_TRUE(shop.PrwBtn->activeSelf());
     settle();
     EXPECT_EQ(tutorial.currentStateName(0), "PrewCar");
+    // The showroom is back after the change with the arrow the overlay now points at.
+    EXPECT_TRUE(menu->showRoom->activeSelf());
+    EXPECT_FALSE(shop.NxtBtn->activeSelf());
+    EXPECT_TRUE(shop.PrwBtn->activeSelf());
     canvasAnim().NextCarAnim(false);
     frames(2);
     EXPECT_EQ(tutorial.currentStateName(1), "Tapped");

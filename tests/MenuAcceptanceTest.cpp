@@ -146,6 +146,35 @@ TEST(MenuAcceptance, DailyRewardComesOnceADayAndPaysTenPlainOrTwentyByAdvert) {
     EXPECT_EQ(a[7]["values"]["Coins"], kFirstRunCoins + 40);
 }
 
+// The first launch's guide, followed as a new player follows its hand: play, a car, the
+// next car and back, then on to the levels.
+TEST(MenuAcceptance, FirstRunGuideLeadsThroughTheShowroomToTheLevels) {
+    Device device;
+    const std::string ui = "Canvas/ShowroomUI/";
+    const Json guide = D::call("Animator", "currentState", Json(), "Canvas/OnBoarding");
+    auto a = device.fromSplash("2026-03-01T10:00:00",
+                               {D::press("Canvas/LanguageSelection/English"), D::frames(2),             // 0
+                                D::pointer(true), D::frames(2), D::pointer(false), guide,               // 2..5
+                                D::press("Canvas/Body/Pages/ParkingLotPage/Play"), D::seconds(1),       // 6
+                                D::press("Canvas/CarsList/Entries/Car1"), D::seconds(1), guide,        // 8..10
+                                D::active(ui + "NextButton"), D::active(ui + "PrevButton"),             // 11, 12
+                                D::press(ui + "NextButton"), D::seconds(1), guide,                      // 13..15
+                                D::active(ui + "NextButton"), D::active(ui + "PrevButton"),             // 16, 17
+                                D::press(ui + "PrevButton"), D::seconds(1), guide,                      // 18..20
+                                D::active(ui + "PlayButton"), D::press(ui + "PlayButton"), D::seconds(1),  // 21..23
+                                D::active("Canvas/LevelUI"), D::quit()});                              // 24
+    EXPECT_EQ(a[5]["value"], "PlayBtn");
+    EXPECT_EQ(a[10]["value"], "NextCar");
+    EXPECT_EQ(a[11]["value"], true);
+    EXPECT_EQ(a[12]["value"], false) << "only the arrow the guide points at";
+    EXPECT_EQ(a[15]["value"], "PrewCar");
+    EXPECT_EQ(a[16]["value"], false);
+    EXPECT_EQ(a[17]["value"], true) << "the guide now points at the previous car";
+    EXPECT_EQ(a[20]["value"], "LastPlay");
+    EXPECT_EQ(a[21]["value"], true);
+    EXPECT_EQ(a[24]["value"], true);
+}
+
 // A second-day player: the language is stored and the first-run guide is over.
 class MenuPaths : public ::testing::Test {
 protected:

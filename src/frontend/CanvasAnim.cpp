@@ -1,5 +1,7 @@
 #include "frontend/CanvasAnim.h"
 
+#include <utility>
+
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
 #include "frontend/UIController.h"
@@ -77,7 +79,11 @@ void CanvasAnim::CarSelectionMenu() {
 }
 
 void CanvasAnim::sshowRoom() {
-    if (tutorialRunning()) {
+    // The guide's arrow rule is for a showroom opening. Applied again when the showroom comes
+    // back after a car change, it would hide the previous-car arrow the guide has just
+    // pointed at, and the guide could never be finished.
+    const bool afterCarChange = std::exchange(returningFromCarChange_, false);
+    if (tutorialRunning() && !afterCarChange) {
         auto* shop = ShopScript::Instance.get();
         if (shop) {
             setActive(shop->NxtBtn, true);
@@ -127,6 +133,7 @@ void CanvasAnim::NextCarAnim(bool next) {
 }
 
 void CanvasAnim::NextChangeCar() {
+    returningFromCarChange_ = true;
     setActive(showRoom, false);
     playAudio(shripsoud);
     if (!ShopScript::Instance) {

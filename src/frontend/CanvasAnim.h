@@ -39,4 +39,7 @@ private:
     // UIController's canvasAnim when the menu controller has one, else this object's own.
     pk::Animator* canvasAnimator() const;
     pk::Animator* tutorialAnimator() const;
+    // Set by a car change until the showroom is shown again: the guide's arrows are then the
+    // ones the change left, not those of a fresh opening.
+    bool returningFromCarChange_ = false;
 };
