@@ -130,11 +130,11 @@ TEST_F(LocalizationTest, ChoiceMadeBeforeInitialisationIsAppliedWhenItCompletes)
     EXPECT_EQ(play.text, "Jogar");
 }
 
-TEST_F(LocalizationTest, MissingKeyShowsTheKeyAndIsLoggedOnce) {
+TEST_F(LocalizationTest, MissingKeyShowsTheBuiltTextAndIsLoggedOnce) {
     auto& missing = label("menu.noSuchKey");
     auto& s = configured();
     frames(1);
-    EXPECT_EQ(missing.text, "menu.noSuchKey");
+    EXPECT_EQ(missing.text, "unset") << "the text it was built with";
     s.setSelectedLocale(kPt);
     s.setSelectedLocale(kEn);
     missing.object().get<LocalizedText>()->refresh();
@@ -146,6 +146,7 @@ TEST_F(LocalizationTest, MissingKeyShowsTheKeyAndIsLoggedOnce) {
     EXPECT_EQ(missing.text, "Play");
     lt->setKey("menu.noSuchKey");
     EXPECT_EQ(errorsContaining("No text for key \"menu.noSuchKey\""), 2u);
+    EXPECT_EQ(missing.text, "unset") << "not the last language's text";
 }
 
 TEST_F(LocalizationTest, MalformedTablesAreLoggedAndFallBackToKeys) {
@@ -176,9 +177,14 @@ TEST_F(LocalizationTest, MalformedTablesAreLoggedAndFallBackToKeys) {
         auto& o = pk::create("Label");
         auto& text = o.add<pk::Text>();
         o.add<LocalizedText>().key = "menu.play";
+        // A caption built with a text of its own falls back to it, not to the key.
+        auto& captioned = pk::create("Caption").add<pk::Text>();
+        captioned.text = "PLAY";
+        captioned.object().add<LocalizedText>().key = "menu.play";
         local.frame(1.0 / 60.0);
         EXPECT_TRUE(s.isInitialized());
         EXPECT_EQ(text.text, c.play);
+        EXPECT_EQ(captioned.text, std::string(c.play) == "menu.play" ? "PLAY" : c.play);
         if (c.expectedLog) {
             EXPECT_EQ(errorsContaining(c.expectedLog), 1u);
         }

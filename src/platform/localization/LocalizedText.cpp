@@ -21,6 +21,7 @@ void LocalizedText::refresh() {
         Log::error("LocalizedText on \"" + object().path() + "\" has no Text to write \"" + key + "\" into");
         return;
     }
+    if (!built_) built_ = label->text;
     if (const std::string* found = settings.find(key)) {
         label->setText(*found);
         return;
@@ -28,9 +29,10 @@ void LocalizedText::refresh() {
     if (loggedMissing_ != key) {
         loggedMissing_ = key;
         Log::error("No text for key \"" + key + "\" in locale \"" + settings.selectedLocale().identifier +
-                   "\" (LocalizedText on \"" + object().path() + "\"); showing the key");
+                   "\" (LocalizedText on \"" + object().path() + "\"); showing " +
+                   (built_->empty() ? "the key" : "the built text"));
     }
-    label->setText(key);
+    label->setText(built_->empty() ? key : *built_);
 }
 
 void LocalizedText::onEnable() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -7,8 +8,9 @@
 namespace pk::loc {
 
 // Shows the active locale's text for `key` in the Text on its object, and again whenever the
-// active locale changes. A key the table lacks is shown as itself and logged once (once
-// more after setKey). An empty key leaves the text alone.
+// active locale changes. Where the table lacks the key (a damaged or incomplete table) the
+// text the object was built with comes back, or the key itself when it was built empty; it
+// is logged once (once more after setKey). An empty key leaves the text alone.
 class LocalizedText : public Component {
     PK_COMPONENT(LocalizedText)
 public:
@@ -26,6 +28,7 @@ public:
 private:
     int listener_ = 0;
     std::string loggedMissing_;  // the key last reported as missing
+    std::optional<std::string> built_;  // the text before the first lookup
 };
 
 }  // namespace pk::loc
