@@ -46,28 +46,9 @@ protected:
         parts.levelUI->setActive(false);
         parts.PLevels = pk::create("PLevels", &canvas);
         parts.PLevels->setActive(false);
-        parts.carsList = garage.carsList;
-        parts.showRoom = garage.showRoom;
-        parts.ShowroomUI = garage.showroomUI;
-        parts.ShowCars = garage.showCars;
-        parts.Lock = garage.lock;
-        parts.BuyButton = garage.buyButton;
-        parts.PlayButton = garage.playButton;
-        parts.LockTab = garage.lockButton;
-        parts.PriceImage = garage.priceImage;
-        parts.prices = garage.priceSprites;
+        scenes::takeGarage(parts, garage);
         panels = scenes::buildMenuPanels(canvas, parts);
-
-        menu->canvasAnim = panels.canvasAnim;
-        menu->HeaderAnim = panels.HeaderAnim;
-        menu->OnBoardingAnim = panels.OnBoardingAnim;
-        menu->levelUI = panels.levelUI;
-        menu->body = panels.body;
-        menu->CarUi = panels.CarUi;
-        menu->showRoom = panels.showRoom;
-        menu->ShowroomUI = panels.ShowroomUI;
-        menu->PLevels = panels.PLevels;
-        menu->carsList = panels.carsList;
+        scenes::wirePanels(*menu, panels);
         frames(1);
     }
     void TearDown() override {

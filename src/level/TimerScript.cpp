@@ -10,17 +10,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
-namespace {
-void setChildActive(const pk::Ref<pk::SceneObject>& screen, std::size_t index, bool active) {
-    if (!screen) return;
-    if (index >= screen->childCount()) {
-        pk::Log::error("The lose screen \"" + screen->path() + "\" has no child " + std::to_string(index));
-        return;
-    }
-    screen->child(index).setActive(active);
-}
-}  // namespace
-
 std::string TimerScript::format(float t) {
     const double minutes = std::floor(static_cast<double>(t) / 60.0);
     const double secs = std::floor(std::fmod(static_cast<double>(t), 60.0));
@@ -66,8 +55,8 @@ void TimerScript::TimesUp() {
     UiManager& flow = *UiManager::Instance;
     if (flow.loseScreen) {
         flow.loseScreen->setActive(true);
-        setChildActive(flow.loseScreen, UiManager::kResultOptions, false);
-        setChildActive(flow.loseScreen, UiManager::kTimeUpNotice, true);
+        UiManager::showLoseScreenPart(flow.loseScreen, UiManager::kResultOptions, false);
+        UiManager::showLoseScreenPart(flow.loseScreen, UiManager::kTimeUpNotice, true);
     } else {
         pk::Log::error("Time is up but the level flow has no lose screen");
     }
@@ -80,8 +69,8 @@ pk::Routine TimerScript::wait() {
     co_await pk::seconds(kNoticeSeconds);
     if (!UiManager::Instance) co_return;
     pk::Ref<pk::SceneObject> screen = UiManager::Instance->loseScreen;
-    setChildActive(screen, UiManager::kTimeUpNotice, false);
-    setChildActive(screen, UiManager::kResultOptions, true);
+    UiManager::showLoseScreenPart(screen, UiManager::kTimeUpNotice, false);
+    UiManager::showLoseScreenPart(screen, UiManager::kResultOptions, true);
 }
 
 void TimerScript::reflect(pk::Reflector<TimerScript>& r) {

@@ -20,17 +20,6 @@ void setActive(const pk::Ref<pk::SceneObject>& object, bool active) {
     if (object) object->setActive(active);
 }
 
-// The lose screen's children are addressed by index; a screen built without them is logged
-// once per use rather than failing the routine half-way.
-void setChildActive(const pk::Ref<pk::SceneObject>& screen, std::size_t index, bool active) {
-    if (!screen) return;
-    if (index >= screen->childCount()) {
-        pk::Log::error("The lose screen \"" + screen->path() + "\" has no child " + std::to_string(index));
-        return;
-    }
-    screen->child(index).setActive(active);
-}
-
 void report(const std::string& text, int number, const char* event) {
     if (DataManager::Instance)
         DataManager::Instance->SendAnalyticsReport(text, number, event);
@@ -47,6 +36,15 @@ void interstitialAfterLosses() {
     }
 }
 }  // namespace
+
+void UiManager::showLoseScreenPart(const pk::Ref<pk::SceneObject>& screen, std::size_t index, bool active) {
+    if (!screen) return;
+    if (index >= screen->childCount()) {
+        pk::Log::error("The lose screen \"" + screen->path() + "\" has no child " + std::to_string(index));
+        return;
+    }
+    screen->child(index).setActive(active);
+}
 
 void UiManager::start() {
     if (AudioManager::Instance) AudioManager::Instance->soundchange();
@@ -181,21 +179,21 @@ pk::Routine UiManager::waitToShowUI(pk::Ref<pk::SceneObject> g) {
     const bool rewarded = AdsManager::Instance && AdsManager::Instance->IsRewardedLoaded();
     const bool checkpoint = CarController::Instance && CarController::Instance->LastCheckpoint;
     if (rewarded && checkpoint) {
-        setChildActive(g, kTimeUpNotice, false);
-        setChildActive(g, kResultOptions, false);
-        setChildActive(g, kReviveOffer, true);
+        showLoseScreenPart(g, kTimeUpNotice, false);
+        showLoseScreenPart(g, kResultOptions, false);
+        showLoseScreenPart(g, kReviveOffer, true);
         GameLose* lose = g->get<GameLose>();
         if (lose) lose->starttime();
         co_await pk::seconds(kReviveOfferSeconds);
         if (!g) co_return;
-        setChildActive(g, kTimeUpNotice, false);
-        setChildActive(g, kReviveOffer, false);
-        setChildActive(g, kResultOptions, true);
+        showLoseScreenPart(g, kTimeUpNotice, false);
+        showLoseScreenPart(g, kReviveOffer, false);
+        showLoseScreenPart(g, kResultOptions, true);
         if ((lose = g->get<GameLose>())) lose->coinAnim();
     } else {
-        setChildActive(g, kTimeUpNotice, false);
-        setChildActive(g, kReviveOffer, false);
-        setChildActive(g, kResultOptions, true);
+        showLoseScreenPart(g, kTimeUpNotice, false);
+        showLoseScreenPart(g, kReviveOffer, false);
+        showLoseScreenPart(g, kResultOptions, true);
     }
 }
 

@@ -34,6 +34,9 @@ public:
 
     // Lose-screen child indices.
     static constexpr std::size_t kTimeUpNotice = 1, kResultOptions = 2, kReviveOffer = 3;
+    // Shows or hides child `index` of the lose screen; a screen built without it is logged
+    // rather than failing the caller half-way.
+    static void showLoseScreenPart(const pk::Ref<pk::SceneObject>& screen, std::size_t index, bool active);
     static constexpr double kLoseScreenDelay = 1.5;
     static constexpr double kReviveOfferSeconds = 5.0;
     static constexpr double kLoadDelay = 2.0;

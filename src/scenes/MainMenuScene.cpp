@@ -197,30 +197,12 @@ void buildMainMenu(pk::Scene&) {
     MenuPanelsParts parts;
     parts.levelUI = lists.main.panel;
     parts.PLevels = lists.practice.panel;
-    parts.carsList = garage.carsList;
-    parts.showRoom = garage.showRoom;
-    parts.ShowroomUI = garage.showroomUI;
-    parts.ShowCars = garage.showCars;
-    parts.Lock = garage.lock;
-    parts.BuyButton = garage.buyButton;
-    parts.PlayButton = garage.playButton;
-    parts.LockTab = garage.lockButton;
-    parts.PriceImage = garage.priceImage;
-    parts.prices = garage.priceSprites;
+    takeGarage(parts, garage);
     parts.header = canvas.find("Header");
     parts.cars = static_cast<int>(garageCars().size());
     MenuPanels panels = buildMenuPanels(canvas, parts);
 
-    menu.canvasAnim = panels.canvasAnim;
-    menu.HeaderAnim = panels.HeaderAnim;
-    menu.OnBoardingAnim = panels.OnBoardingAnim;
-    menu.body = panels.body;
-    menu.levelUI = panels.levelUI;
-    menu.PLevels = panels.PLevels;
-    menu.CarUi = panels.CarUi;
-    menu.showRoom = panels.showRoom;
-    menu.ShowroomUI = panels.ShowroomUI;
-    menu.carsList = panels.carsList;
+    wirePanels(menu, panels);
 
     // The mode pages' play controls: parking lot (main path), shipyard (practice), city.
     const std::vector<std::pair<const char*, pk::Json>> pagePlay = {

@@ -4,6 +4,7 @@
 
 #include "frontend/CanvasAnim.h"
 #include "frontend/CityMenu.h"
+#include "frontend/UIController.h"
 #include "garage/CarMenu.h"
 #include "garage/MainMenuSlider.h"
 #include "garage/SlideView.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "scenes/Captions.h"
+#include "scenes/GarageRig.h"
 
 namespace scenes {
 
@@ -298,6 +300,32 @@ MenuPanels buildMenuPanels(pk::SceneObject& canvas, const MenuPanelsParts& parts
     out.onBoarding = overlay;
     out.OnBoardingAnim = animatorOn(overlay, onBoardingAnimController());
     return out;
+}
+
+void takeGarage(MenuPanelsParts& parts, const Garage& garage) {
+    parts.carsList = garage.carsList;
+    parts.showRoom = garage.showRoom;
+    parts.ShowroomUI = garage.showroomUI;
+    parts.ShowCars = garage.showCars;
+    parts.Lock = garage.lock;
+    parts.BuyButton = garage.buyButton;
+    parts.PlayButton = garage.playButton;
+    parts.LockTab = garage.lockButton;
+    parts.PriceImage = garage.priceImage;
+    parts.prices = garage.priceSprites;
+}
+
+void wirePanels(UIController& menu, const MenuPanels& panels) {
+    menu.canvasAnim = panels.canvasAnim;
+    menu.HeaderAnim = panels.HeaderAnim;
+    menu.OnBoardingAnim = panels.OnBoardingAnim;
+    menu.body = panels.body;
+    menu.levelUI = panels.levelUI;
+    menu.PLevels = panels.PLevels;
+    menu.CarUi = panels.CarUi;
+    menu.showRoom = panels.showRoom;
+    menu.ShowroomUI = panels.ShowroomUI;
+    menu.carsList = panels.carsList;
 }
 
 }  // namespace scenes

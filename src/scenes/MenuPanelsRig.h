@@ -19,6 +19,7 @@ class CarMenu;
 class CityMenu;
 class MainMenuSlider;
 class SlideView;
+class UIController;
 
 // The main menu's panels that the canvas animation shows and hides, and the three menu
 // animators. The menu builder calls buildMenuPanels inside the "MainMenu" scene build, on
@@ -27,6 +28,7 @@ class SlideView;
 // what those builders made. Whatever it leaves empty is made here as a bare placeholder
 // panel, so the rig also stands on its own in tests.
 namespace scenes {
+struct Garage;
 
 // Panels and showroom parts that other builders make.
 struct MenuPanelsParts {
@@ -91,6 +93,11 @@ struct MenuPanels {
 
 // Adds CanvasAnim and the canvas Animator to `canvas` and builds the panels under it.
 MenuPanels buildMenuPanels(pk::SceneObject& canvas, const MenuPanelsParts& parts = {});
+
+// The car list and showroom parts the garage builder made (buildGarage), into `parts`.
+void takeGarage(MenuPanelsParts& parts, const Garage& garage);
+// The menu controller's animator and panel fields from what buildMenuPanels made.
+void wirePanels(UIController& menu, const MenuPanels& panels);
 
 // The canvas animator's graph. Triggers "Level", "Plevels", "CarsList", "Body", "BTCarMenu",
 // "CarSelection", "Changecar", "ShowRoom", "ParkingLot", "ShipYard", "Citymenu"; bools "0",
