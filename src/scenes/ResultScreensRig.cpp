@@ -37,6 +37,14 @@ pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, const 
     return o;
 }
 
+// The earned and total captions, each followed by the text the screen counts up in.
+void coinTexts(pk::SceneObject& parent, pk::Ref<pk::Text>& earned, pk::Ref<pk::Text>& total) {
+    localize(label(parent, "EarnedCaption", "EARNED"), "result.earned");
+    earned = label(parent, "EarnedCoins", "");
+    localize(label(parent, "TotalCaption", "TOTAL"), "result.total");
+    total = label(parent, "TotalCoins", "");
+}
+
 // The result screens' "StartCount" animation: the totals panel sliding in.
 std::shared_ptr<const pk::AnimatorController> countController(const std::string& name) {
     return pk::AnimatorControllerBuilder(name)
@@ -79,10 +87,7 @@ pk::SceneObject& buildWinScreen(pk::SceneObject& canvas) {
     auto& panel = pk::create("Panel", &screen);  // child 0
     localize(label(panel, "Title", "LEVEL COMPLETE"), "result.complete");
     win.LevelNUm = label(panel, "LevelNum", "LEVEL  01");
-    localize(label(panel, "EarnedCaption", "EARNED"), "result.earned");
-    win.earnedCoins = label(panel, "EarnedCoins", "");
-    localize(label(panel, "TotalCaption", "TOTAL"), "result.total");
-    win.totalCoins = label(panel, "TotalCoins", "");
+    coinTexts(panel, win.earnedCoins, win.totalCoins);
     button(panel, "Next", "NEXT", "result.next", win, "NextLevel");
     button(panel, "Replay", "REPLAY", "result.replay", win, "Replay");
     button(panel, "Menu", "MENU", "result.menu", win, "MainMenu");
@@ -111,10 +116,7 @@ pk::SceneObject& buildLoseScreen(pk::SceneObject& canvas) {
     timeUp.setActive(false);
 
     auto& options = pk::create("ResultOptions", &screen);  // child 2
-    localize(label(options, "EarnedCaption", "EARNED"), "result.earned");
-    lose.earnedCoins = label(options, "EarnedCoins", "");
-    localize(label(options, "TotalCaption", "TOTAL"), "result.total");
-    lose.totalCoins = label(options, "TotalCoins", "");
+    coinTexts(options, lose.earnedCoins, lose.totalCoins);
     button(options, "Replay", "REPLAY", "result.replay", lose, "Replay");
     button(options, "Menu", "MENU", "result.menu", lose, "MainMenu");
     button(options, "Next", "NEXT", "result.next", lose, "NextLevel");
