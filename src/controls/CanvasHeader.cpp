@@ -10,9 +10,6 @@
 
 namespace {
 // A canvas the scene lacks is logged once at start; the switches then leave it alone.
-void show(const pk::Ref<pk::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
 
 pk::Ref<pk::SceneObject> findCanvas(const char* name) {
     pk::SceneObject* found = pk::find(name);
@@ -28,17 +25,17 @@ void CanvasHeader::start() {
 
     RHSC = findCanvas("KestrelCanvasRHS");
     LHSC = findCanvas("KestrelCanvas");
-    show(RHSC, false);
-    show(LHSC, false);
+    pk::setActive(RHSC, false);
+    pk::setActive(LHSC, false);
 
     if (pk::contains(data.handelingControls, "LHS")) {
-        show(LHSC, true);
-        show(StL, false);
-        show(StR, true);
+        pk::setActive(LHSC, true);
+        pk::setActive(StL, false);
+        pk::setActive(StR, true);
     } else {
-        show(RHSC, true);
-        show(StL, true);
-        show(StR, false);
+        pk::setActive(RHSC, true);
+        pk::setActive(StL, true);
+        pk::setActive(StR, false);
     }
 
     int level = pk::Engine::current().activeSceneIndex();
@@ -81,10 +78,10 @@ void CanvasHeader::SwitchControlsL() {
         store.setInt("HanTog", 2);
     else if (pk::contains(data.BSControls, "SC"))
         store.setInt("HanTog", 0);
-    show(LHSC, false);
-    show(RHSC, true);
-    show(StL, true);
-    show(StR, false);
+    pk::setActive(LHSC, false);
+    pk::setActive(RHSC, true);
+    pk::setActive(StL, true);
+    pk::setActive(StR, false);
     data.updateVariables();
 }
 
@@ -96,10 +93,10 @@ void CanvasHeader::SwitchControlsR() {
         store.setInt("HanTog", 3);
     else if (pk::contains(data.BSControls, "SC"))
         store.setInt("HanTog", 1);
-    show(RHSC, false);
-    show(LHSC, true);
-    show(StL, false);
-    show(StR, true);
+    pk::setActive(RHSC, false);
+    pk::setActive(LHSC, true);
+    pk::setActive(StL, false);
+    pk::setActive(StR, true);
     data.updateVariables();
 }
 

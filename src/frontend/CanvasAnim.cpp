@@ -9,9 +9,7 @@
 #include "garage/ShopScript.h"
 
 namespace {
-void setActive(const pk::Ref<pk::SceneObject>& panel, bool active) {
-    if (panel) panel->setActive(active);
-}
+using pk::setActive;
 bool tutorialRunning() { return UIController::Instance && UIController::Instance->onboarding; }
 void playAudio(const pk::ClipRef& clip) {
     if (AudioManager::Instance) AudioManager::Instance->PlayAudio(clip);

@@ -30,9 +30,6 @@ constexpr std::int64_t kTicksPerHour = 3600 * pk::kTicksPerSecond;
 void fire(const pk::Ref<pk::Animator>& anim, const char* trigger) {
     if (anim) anim->setTrigger(trigger);
 }
-void show(const pk::Ref<pk::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
 bool isShown(const pk::Ref<pk::SceneObject>& object) { return object && object->activeSelf(); }
 void click() {
     if (AudioManager::Instance) AudioManager::Instance->ButtonClick();
@@ -59,7 +56,7 @@ std::optional<std::int64_t> ticksSinceStamp(const char* key) {
 
 void UIController::awake() {
     onboarding = false;
-    show(exitPannel, false);
+    pk::setActive(exitPannel, false);
     pk::Time::setTimeScale(1.0);
     // Before the services: a progress store made on the first launch switches on the guide here.
     Instance = this;
@@ -73,7 +70,7 @@ void UIController::makeMissingServices() {
 }
 
 void UIController::start() {
-    show(DailyRewardPannel, false);
+    pk::setActive(DailyRewardPannel, false);
 
     auto& store = pk::settings();
     // Restoring the dialog's face only; the stored values are already in force.
@@ -113,7 +110,7 @@ void UIController::start() {
         }
     }
 
-    if (CheckIfDailyRewarded()) show(DailyRewardPannel, true);
+    if (CheckIfDailyRewarded()) pk::setActive(DailyRewardPannel, true);
 
     if (!onboarding && OnBoardingAnim) OnBoardingAnim->setEnabled(false);
 }
@@ -132,7 +129,7 @@ void UIController::update() {
 // --- level launching -------------------------------------------------------------------------
 
 void UIController::showLoading(int targets) {
-    show(LevelLoading, true);
+    pk::setActive(LevelLoading, true);
     if (!LevelLoading) return;
     if (auto* loading = LevelLoading->get<LoadingScreen>())
         loading->assignTargets(targets);
@@ -251,14 +248,14 @@ void UIController::cityButton() {
 }
 
 void UIController::backFromCarSelection() {
-    show(body, false);
-    show(ShowroomUI, false);
-    show(showRoom, false);
-    show(levelUI, false);
-    show(PLevels, false);
+    pk::setActive(body, false);
+    pk::setActive(ShowroomUI, false);
+    pk::setActive(showRoom, false);
+    pk::setActive(levelUI, false);
+    pk::setActive(PLevels, false);
 }
 
-void UIController::EntershowRoom() { show(ShowroomUI, false); }
+void UIController::EntershowRoom() { pk::setActive(ShowroomUI, false); }
 
 void UIController::NextButtonShowLevelUI() {
     if (DataManager::Instance && DataManager::Instance->city) {
@@ -277,15 +274,15 @@ void UIController::exit() {
     if (isShown(body)) {
         if (DataManager::Instance)
             DataManager::Instance->SendAnalyticsReport("Game Exit", 0, pk::analytics::kEventAppOpen);
-        show(exitPannel, true);
+        pk::setActive(exitPannel, true);
     } else if (isShown(carsList)) {
         backFromCarSelection();
-        show(carsList, false);
-        show(body, true);
+        pk::setActive(carsList, false);
+        pk::setActive(body, true);
         if (DataManager::Instance) DataManager::Instance->city = false;
         fire(canvasAnim, "Body");
     } else if (isShown(showRoom)) {
-        show(showRoom, false);
+        pk::setActive(showRoom, false);
         fire(canvasAnim, "BTCarMenu");
     } else if (isShown(CarUi)) {
         backFromCarSelection();
@@ -295,16 +292,16 @@ void UIController::exit() {
         fire(canvasAnim, "BTCarMenu");
         CarSelectionMenu(DataManager::Instance && DataManager::Instance->practice);
     } else {
-        show(CarUi, true);
-        show(ShowroomUI, false);
-        show(showRoom, false);
+        pk::setActive(CarUi, true);
+        pk::setActive(ShowroomUI, false);
+        pk::setActive(showRoom, false);
         fire(canvasAnim, "CarSelection");
     }
 }
 
 void UIController::ExitYes() { pk::Application::quit(); }
 
-void UIController::ExitNo() { show(exitPannel, false); }
+void UIController::ExitNo() { pk::setActive(exitPannel, false); }
 
 void UIController::UnlockaLLLA() {
     if (!DataManager::Instance) {
@@ -346,7 +343,7 @@ void UIController::SaveTime() { pk::settings().setString("sysString", pk::toStam
 void UIController::DailyRewardClaim() {
     pk::settings().setInt("Coins", pk::settings().getInt("Coins") + 10);
     if (DataManager::Instance) DataManager::Instance->updateVariables();
-    show(DailyRewardPannel, false);
+    pk::setActive(DailyRewardPannel, false);
     if (AudioManager::Instance) AudioManager::Instance->PlayAudio(AudioManager::Instance->Win);
     fire(HeaderAnim, "rewarded");
 }
@@ -354,11 +351,11 @@ void UIController::DailyRewardClaim() {
 void UIController::DailyRewardAdClaim() {
     if (!AdsManager::Instance || !AdsManager::Instance->IsRewardedLoaded()) {
         // The plain claim stays available.
-        show(rewardButton, false);
+        pk::setActive(rewardButton, false);
         return;
     }
     dailyreward = true;
-    show(DailyRewardPannel, false);
+    pk::setActive(DailyRewardPannel, false);
     AdsManager::Instance->ShowRewardAd();
 }
 
@@ -378,9 +375,9 @@ void UIController::SaveTimeHourly() {
 
 // --- settings dialog -------------------------------------------------------------------------
 
-void UIController::settings() { show(settingsDialog, true); }
+void UIController::settings() { pk::setActive(settingsDialog, true); }
 
-void UIController::settingsOff() { show(settingsDialog, false); }
+void UIController::settingsOff() { pk::setActive(settingsDialog, false); }
 
 void UIController::setMuted(std::size_t source, bool muted) {
     if (source < audios.size() && audios[source]) audios[source]->mute = muted;

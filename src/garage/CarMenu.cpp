@@ -8,9 +8,7 @@
 #include "platform/ui/Text.h"
 
 namespace {
-void setActive(const pk::Ref<pk::SceneObject>& o, bool active) {
-    if (o) o->setActive(active);
-}
+using pk::setActive;
 const char* fixedLabel(int i) {
     switch (i) {
         case 0: return "OPEN";

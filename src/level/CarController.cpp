@@ -25,9 +25,7 @@ void lose(const char* why) {
         pk::Log::error(std::string("The car ") + why + " but the level has no flow to end");
 }
 
-void setActive(const pk::Ref<pk::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
+using pk::setActive;
 
 // The five readings, or none while the readout is missing.
 struct Damage {

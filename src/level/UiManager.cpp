@@ -16,9 +16,7 @@
 namespace {
 int currentIndex() { return pk::Engine::current().activeSceneIndex(); }
 
-void setActive(const pk::Ref<pk::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
+using pk::setActive;
 
 void report(const std::string& text, int number, const char* event) {
     if (DataManager::Instance)

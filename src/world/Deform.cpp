@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
@@ -71,7 +72,7 @@ void Deform::onCollisionEnter(const pk::Collision& collision) {
                 }
             }
         }
-        mesh->setVertices(meshVerticies);
+        mesh->setVertices(std::move(meshVerticies));  // the working copy is taken afresh next time
     }
 }
 

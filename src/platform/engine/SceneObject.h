@@ -125,6 +125,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides a referenced object that may be unset or gone (scene data left empty).
+inline void setActive(const Ref<SceneObject>& object, bool active) {
+    if (object) object->setActive(active);
+}
+
 }  // namespace pk
 
 #include "platform/engine/Registry.h"
