@@ -25,7 +25,6 @@
 class LevelRigFixture : public GameFixture {
 protected:
     static constexpr int kLevelsEnd = 31;
-    static constexpr int kFirstPractice = 32;
     static constexpr int kLastPractice = 43;
     static constexpr double kFrame = 1.0 / 60.0;
 

@@ -33,9 +33,6 @@ public:
     // driver's streams in automation mode.
     int run(std::istream& in, std::ostream& out);
 
-    pk::Engine& engine() { return engine_; }
-    const std::string& dataFolder() const { return dataFolder_; }
-
     // A build index from a scene name or a decimal build index; nullopt when neither.
     static std::optional<int> findScene(const pk::Engine& engine, const std::string& nameOrIndex);
 

@@ -118,6 +118,7 @@ void LevelMenu::SnapTo(pk::RectTransform& target) {
 }
 
 void LevelMenu::update() {
+    if (!scrollLeft && !scrollRight) return;  // no search of the list while no arrow is held
     auto* view = object().getInChildren<pk::ScrollRect>();
     if (!view) return;
     // Per frame, not per second: how far a held arrow goes depends on the frame rate.

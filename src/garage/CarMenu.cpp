@@ -135,6 +135,7 @@ void CarMenu::NextBtn() {
 }
 
 void CarMenu::update() {
+    if (!scrollLeft && !scrollRight) return;  // no search of the grid while no arrow is held
     auto* view = object().getInChildren<pk::ScrollRect>();
     if (!view) return;
     float p = view->horizontalNormalizedPosition();

@@ -83,7 +83,7 @@ void CarController::update() {
         return;
     }
     NotGroundedCount += 1;
-    if (NotGroundedCount > kAirborneFrames && !levelOver()) {
+    if (NotGroundedCount > kAirborneFrames) {
         lose("stayed in the air too long");
         NotGroundedCount = 0;
     }

@@ -4,22 +4,16 @@
 
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
-#include "frontend/UIController.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/ServiceTemplates.h"
 #include "scenes/SplashScene.h"
 #include "services/AdsManager.h"
-#include "services/BeaconImplementation.h"
 
 namespace scenes {
 
 namespace {
-constexpr int kMainLevels = 30;
-constexpr int kPracticeLevels = 12;
-
 
 // Levels with a course of their own; the rest hold the standard level rig on a flat ground
 // until their courses are authored.

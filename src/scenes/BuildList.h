@@ -7,6 +7,11 @@ class Engine;
 
 namespace scenes {
 
+// The game's level counts: main levels at build indices 1..kMainLevels, the scene after
+// them, then the practice levels.
+inline constexpr int kMainLevels = 30;
+inline constexpr int kPracticeLevels = 12;
+
 // Puts every scene of the game into the engine's build list, in build-index order
 // (0 the splash, then the levels, "MainMenu" and the city).
 void registerBuildList(pk::Engine& engine);

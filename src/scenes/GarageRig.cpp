@@ -157,10 +157,8 @@ void buildShopControls(pk::SceneObject& canvas, Garage& g, const GarageWiring& w
     locked.get<pk::Button>()->interactable = false;  // a marker: a later car cannot be bought yet
     locked.setActive(false);
     shop.LockBtn = g.lockButton = locked;
-    shop.NxtBtn = g.nextButton = control(ui, "NextButton", "ArrowRight", {820.0f, 0.0f}, wiring.canvasAnim,
-                                         "NextCarAnim", true);
-    shop.PrwBtn = g.prevButton = control(ui, "PrevButton", "ArrowLeft", {-820.0f, 0.0f}, wiring.canvasAnim,
-                                         "NextCarAnim", false);
+    shop.NxtBtn = g.nextButton = control(ui, "NextButton", "ArrowRight", {820.0f, 0.0f});
+    shop.PrwBtn = g.prevButton = control(ui, "PrevButton", "ArrowLeft", {-820.0f, 0.0f});
     // Hides the controls for an unobstructed look at the car; the back action returns to the car list.
     if (wiring.menu) control(ui, "ViewButton", "EyeButton", {-700.0f, -420.0f}, wiring.menu, "EntershowRoom");
     ui.setActive(false);

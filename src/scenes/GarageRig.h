@@ -33,11 +33,10 @@ struct GarageCar {
 // table) are far below the first-run balance, so a fresh player can buy every one.
 const std::vector<GarageCar>& garageCars();
 
-// Who the garage's buttons call, by operation name. Either may be null: the button is then
+// Who the garage's buttons call, by operation name. It may be null: the button is then
 // left unbound and the menu builder binds it from the returned references.
 struct GarageWiring {
     pk::Component* menu = nullptr;        // UIController: the play button -> "NextButtonShowLevelUI"
-    pk::Component* canvasAnim = nullptr;  // CanvasAnim: next / previous -> "NextCarAnim" (true / false)
 };
 
 // What the garage is made of. Panels are built inactive; the menu's panel handlers show them.
@@ -49,7 +48,7 @@ struct GarageWiring {
 //     CarImages: Car0 .. Car3 (Image, inactive)
 //     Lock, LockImg, Price (Image; the price picture)
 //     PlayButton (-> menu.NextButtonShowLevelUI), BuyButton (-> ShopScript.GetCar),
-//     LockButton (the locked marker, no action), NextButton, PrevButton (-> canvasAnim.NextCarAnim)
+//     LockButton (the locked marker, no action), NextButton, PrevButton (left for the menu builder to bind)
 //   ShopNotices (the shop's Body: purchase notices appear here for a second)
 //   CarsList (AllCarMenu, inactive)
 //     Entries: Car1 .. Car4 (Image + Button -> AllCarMenu.CarMenuButton(1..4)), each with

@@ -223,9 +223,7 @@ LevelParse parseLevel(const std::string& text, const std::string& source) {
         result.level = parse(root);
     } catch (const Json::parse_error& e) {
         result.error = source + ": not valid JSON (" + e.what() + ")";
-    } catch (const BadLevel& e) {
-        result.error = source + ": " + e.what();
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // BadLevel among them
         result.error = source + ": " + e.what();
     }
     return result;

@@ -8,16 +8,14 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "scenes/BuildList.h"
 #include "scenes/Captions.h"
 
 namespace scenes {
 
 namespace {
 
-// Main levels 1..30 load build indices 1..30; practice level p loads 31 + p.
-constexpr int kMainLevels = 30;
-constexpr int kPracticeLevels = 12;
-
+// Main level n loads build index n; practice level p loads kMainLevels + 1 + p.
 constexpr float kRowSpacing = 300.0f;  // world units between rows, left to right
 constexpr float kCellOffset = 130.0f;  // the two cells sit this far above and below the row's centre
 

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/SceneObject.h"
+#include "scenes/BuildList.h"
 #include "services/AdsManager.h"
 
 namespace scenes {
@@ -32,8 +33,8 @@ pk::Template adsManagerTemplate() {
 pk::Template dataManagerTemplate() {
     return {"DataManager", [](pk::SceneObject& root) {
                 auto& d = root.add<DataManager>();
-                d.Maximumlevels = 30;
-                d.TotalpracticeLevels = 12;
+                d.Maximumlevels = kMainLevels;
+                d.TotalpracticeLevels = kPracticeLevels;
                 d.totalCars = 4;
             }};
 }

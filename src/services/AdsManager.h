@@ -88,9 +88,6 @@ public:
     void HandleNativeAdLoaded(pk::ads::AdLoader& sender, const pk::ads::NativeAdEventArgs& args);
     void HandleNativeAdFailedToLoad(pk::ads::AdLoader& sender, const pk::ads::LoadAdError& error);
 
-    // Where the next request of each format starts in its id list (read by tests and the driver).
-    int interstitialIdIndex() const { return adsToLoad; }
-    int rewardIdIndex() const { return rewardToLoad; }
     bool IsInterstitialLoaded() const;
     const std::shared_ptr<pk::ads::NativeAd>& currentNativeAd() const { return nativeAd; }
 

@@ -28,17 +28,6 @@ void forTree(SceneObject& o, const std::function<void(SceneObject&)>& f) {
 }
 }  // namespace
 
-template <class F>
-void Engine::guarded(Component& c, const char* step, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        logFailure(&c, step, e.what());
-    } catch (...) {
-        logFailure(&c, step, "unknown exception");
-    }
-}
-
 void Engine::logFailure(Component* c, const char* step, const std::string& what) {
     std::string where = c ? std::string(c->typeName()) + "." + step : std::string(step);
     if (c && c->owner_) where += " on \"" + c->owner_->path() + "\"";
@@ -360,7 +349,6 @@ void Engine::teardown(SceneObject& object) {
             }
             for (auto* s : systemOrder_) s->componentDestroyed(*c);
         }
-        for (auto* s : systemOrder_) s->objectDestroyed(o);
     });
 }
 
@@ -600,11 +588,9 @@ void Engine::frame(double dt) {
     runDestroys();
 
     // 1. scene change
-    phase_ = 1;
     applySceneChange();
 
     // 2. input, then the main-thread queue and the application's notices
-    phase_ = 2;
     Input::latch();
     drainPosted();
     deliverPauseNotices();
@@ -615,7 +601,6 @@ void Engine::frame(double dt) {
     Time::time_ += Time::delta_;
 
     // 3. physics steps
-    phase_ = 3;
     stepAccumulator_ += Time::delta_;
     while (stepAccumulator_ + 1e-9 >= Time::kFixedStep) {
         stepAccumulator_ -= Time::kFixedStep;
@@ -628,33 +613,26 @@ void Engine::frame(double dt) {
     }
 
     // 4. start steps, then per-frame steps
-    phase_ = 4;
     runStarts();
     forEachLive(&Component::update, "update");
 
     // 5. routines
-    phase_ = 5;
     resumeFrameWaits(nextFrameWaits_, framesRun_);
     resumeTimed();
 
     // 6. animators
-    phase_ = 6;
     for (auto* s : systemOrder_) s->animate(Time::delta_);
 
     // 7. after-frame steps
-    phase_ = 7;
     forEachLive(&Component::lateUpdate, "lateUpdate");
 
     // 8. draw
-    phase_ = 8;
     for (auto* s : systemOrder_) s->draw();
 
     // 9. end-of-frame routines (those that wait again go to the next frame's end)
-    phase_ = 9;
     resumeFrameWaits(endOfFrameWaits_, framesRun_ + 1);
 
     // 10. deferred destroys, with the delayed ones now due
-    phase_ = 10;
     if (!delayedDestroys_.empty()) {
         std::erase_if(delayedDestroys_, [this](const DelayedDestroy& d) {
             if (!d.object) return true;  // gone with its scene or its parent
@@ -664,7 +642,6 @@ void Engine::frame(double dt) {
         });
     }
     runDestroys();
-    phase_ = 0;
 }
 
 namespace detail {

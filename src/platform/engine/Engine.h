@@ -26,7 +26,6 @@ public:
     virtual void physicsStep(double dt) {}  // step 3, after the per-step callbacks
     virtual void animate(double dt) {}      // step 6
     virtual void draw() {}                  // step 8
-    virtual void objectDestroyed(SceneObject&) {}
     virtual void componentDestroyed(Component&) {}
 };
 
@@ -199,7 +198,6 @@ private:
 
     double stepAccumulator_ = 0.0;
     std::int64_t framesRun_ = 0;
-    int phase_ = 0;  // which step of the frame is running (for end-of-frame waits)
 
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systemOrder_;
@@ -212,6 +210,17 @@ inline SceneObject& create(const std::string& name, SceneObject* parent = nullpt
 inline SceneObject& instantiate(const Template& tmpl, SceneObject* parent = nullptr) {
     return Engine::current().instantiate(tmpl, parent);
 }
+template <class F>
+void Engine::guarded(Component& c, const char* step, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        logFailure(&c, step, e.what());
+    } catch (...) {
+        logFailure(&c, step, "unknown exception");
+    }
+}
+
 inline void destroy(SceneObject& object) { Engine::current().destroy(object); }
 inline void destroy(SceneObject& object, double seconds) { Engine::current().destroy(object, seconds); }
 inline void destroy(Component& component) { Engine::current().destroy(component); }

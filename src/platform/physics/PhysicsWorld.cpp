@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -77,13 +78,7 @@ void deliver(Collider& self, const char* step, F&& f) {
         for (auto& ref : targets) {
             Component* c = ref.get();
             if (!isLiveComponent(c)) continue;
-            try {
-                f(*c);
-            } catch (const std::exception& e) {
-                Log::error(std::string("Exception in ") + c->typeName() + "." + step + " on \"" + o->path() + "\": " + e.what());
-            } catch (...) {
-                Log::error(std::string("Exception in ") + c->typeName() + "." + step + " on \"" + o->path() + "\"");
-            }
+            Engine::current().guarded(*c, step, [&] { f(*c); });
         }
     }
 }
@@ -146,7 +141,6 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto at = std::lower_bound(colliders_.begin(), colliders_.end(), &c,
                                [](Collider* a, Collider* b) { return a->serial_ < b->serial_; });
     colliders_.insert(at, &c);
-    bySerial_[c.serial_] = &c;
     dirty_ = true;
 }
 
@@ -164,7 +158,6 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.registered_ = false;
     c.owner_ = nullptr;
     std::erase(colliders_, &c);
-    bySerial_.erase(c.serial_);
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
@@ -565,9 +558,9 @@ void PhysicsWorld::reportContacts() {
     std::set<PairKey> touching, overlapping;
     for (const PairKey& key : overlapping_)
         if (auto it = now.find(key); it == now.end() || !it->second.trigger) {
-            auto a = bySerial_.find(key.first), b = bySerial_.find(key.second);
-            if (a != bySerial_.end() && b != bySerial_.end())
-                events.push_back({Kind::TriggerExit, Ref<Collider>(a->second), Ref<Collider>(b->second), nullptr});
+            Collider* a = colliderWithSerial(key.first);
+            Collider* b = colliderWithSerial(key.second);
+            if (a && b) events.push_back({Kind::TriggerExit, Ref<Collider>(a), Ref<Collider>(b), nullptr});
         }
     for (const auto& [key, pd] : now) {
         if (pd.trigger) {
@@ -637,12 +630,18 @@ void PhysicsWorld::reportContacts() {
     }
 }
 
+Collider* PhysicsWorld::colliderWithSerial(std::uint64_t serial) const {
+    auto at = std::lower_bound(colliders_.begin(), colliders_.end(), serial,
+                               [](const Collider* c, std::uint64_t s) { return c->serial_ < s; });
+    return at != colliders_.end() && (*at)->serial_ == serial ? *at : nullptr;
+}
+
 void PhysicsWorld::endTriggerPairsOf(Collider& c) {
     std::vector<Ref<Collider>> others;
     for (auto it = overlapping_.begin(); it != overlapping_.end();) {
         if (it->first == c.serial_ || it->second == c.serial_) {
             const std::uint64_t other = it->first == c.serial_ ? it->second : it->first;
-            if (auto o = bySerial_.find(other); o != bySerial_.end()) others.emplace_back(o->second);
+            if (Collider* o = colliderWithSerial(other)) others.emplace_back(o);
             it = overlapping_.erase(it);
         } else {
             ++it;

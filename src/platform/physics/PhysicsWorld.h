@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -109,13 +108,13 @@ private:
     void pullPoses();
     void reportContacts();
     void endTriggerPairsOf(Collider& c);
+    Collider* colliderWithSerial(std::uint64_t serial) const;  // nullptr once unregistered
 
     std::unique_ptr<Bullet> bt_;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
-    std::vector<Collider*> colliders_;  // registered, by creation order
+    std::vector<Collider*> colliders_;  // registered, by creation order (so by serial)
     std::vector<RigidBody*> bodies_;    // registered, by registration order
     std::vector<std::unique_ptr<PhysicsRecord>> records_;
-    std::map<std::uint64_t, Collider*> bySerial_;
     bool dirty_ = false;
     std::set<PairKey> touching_;     // collision pairs in contact after the last step
     std::set<PairKey> overlapping_;  // trigger pairs overlapping after the last step

@@ -46,8 +46,6 @@ public:
     void removeAll() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
 
-    void invoke(Args... args) const { invokeAt(std::string(), args...); }
-
     // `where` names the sender in log lines ("Button on \"Canvas/Play\"").
     void invokeAt(const std::string& where, Args... args) const {
         // A snapshot: a listener may add or remove listeners while we run them.

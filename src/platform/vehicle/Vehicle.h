@@ -168,7 +168,6 @@ private:
 
     std::unique_ptr<Rig> rig_;
     int gear_ = 0;
-    int pendingGear_ = 0;
     float shiftTimer_ = 0.0f;
     float rpm_ = 900.0f;
     float steerNow_ = 0.0f;
