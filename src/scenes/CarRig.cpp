@@ -131,15 +131,13 @@ std::vector<pk::Template> carTemplates(std::size_t bodyVertices) {
 }
 
 pk::SceneObject& buildCameraRig(pk::Scene&) {
-    auto& engine = pk::Engine::current();
-    engine.beginBuild();
+    pk::BuildScope scope;
     auto& rig = pk::create("VehicleCamera");
     auto& follow = rig.add<VehicleCamera>();
     auto& view = pk::create("MainCamera", &rig);
     view.tag = "MainCamera";
     auto& camera = view.add<RigCamera>();
     camera.fieldOfView = follow.minimumFOV;
-    engine.endBuild();
     return rig;
 }
 

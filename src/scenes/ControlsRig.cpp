@@ -87,8 +87,7 @@ ControlCanvas buildSide(pk::SceneObject& parent, const std::string& canvasName, 
 }  // namespace
 
 ControlsRig buildControls(pk::SceneObject& canvas) {
-    auto& engine = pk::Engine::current();
-    engine.beginBuild();
+    pk::BuildScope scope;
     ControlsRig rig;
 
     // --- header ---------------------------------------------------------------------------
@@ -135,7 +134,6 @@ ControlsRig buildControls(pk::SceneObject& canvas) {
     // Created after the sliders, though inside one build the order does not matter.
     rig.gearCustom = pk::create("KestrelGearCustom", &canvas).add<Kestrel_Gear_Custom>();
 
-    engine.endBuild();
     return rig;
 }
 

@@ -82,8 +82,7 @@ void buildCourse(const LevelDescription& level) {
 }  // namespace
 
 void buildLevel(const LevelDescription& level) {
-    pk::Engine& engine = pk::Engine::current();
-    engine.beginBuild();
+    pk::BuildScope scope;
     buildCourse(level);
 
     auto& canvas = pk::create("Canvas");
@@ -94,7 +93,7 @@ void buildLevel(const LevelDescription& level) {
     info.turnButtons = controls.right.turnButtons;
     buildResultScreens(canvas, info);
     buildTimer(canvas, level.time);
-    buildCameraRig(engine.activeScene());
+    buildCameraRig(pk::Engine::current().activeScene());
     buildSpawner(level.start, carTemplates());
 
     for (const Prop& prop : level.props) {
@@ -120,7 +119,6 @@ void buildLevel(const LevelDescription& level) {
         std::vector<pk::PathWaypoint> authored(static_cast<std::size_t>(level.path->waypoints));
         buildWaypointPath(level.path->markers, authored);
     }
-    engine.endBuild();
 }
 
 std::function<void(pk::Scene&)> levelScene(const std::string& fileName) {

@@ -27,15 +27,6 @@
 namespace scenes {
 
 namespace {
-// Opens a build for the lifetime of a builder, so the new objects' creation steps run once
-// every field is wired.
-struct BuildScope {
-    BuildScope() { pk::Engine::current().beginBuild(); }
-    ~BuildScope() { pk::Engine::current().endBuild(); }
-    BuildScope(const BuildScope&) = delete;
-    BuildScope& operator=(const BuildScope&) = delete;
-};
-
 void place(pk::SceneObject& o, const pk::Vec3& position, const pk::Vec3& rotationDegrees) {
     o.transform().setPosition(position);
     o.transform().setRotation(pk::fromEulerDegrees(rotationDegrees));
@@ -102,7 +93,7 @@ void SignPauseCue::pauseScene() {
 void SignPauseCue::reflect(pk::Reflector<SignPauseCue>& r) { r.method("pauseScene", &SignPauseCue::pauseScene); }
 
 pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotationDegrees, pk::SceneObject* parent) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& root = pk::create("BoomBarrier", parent);
     place(root, position, rotationDegrees);
     root.add<pk::Animator>().setController(barrierController());
@@ -121,7 +112,7 @@ pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotat
 }
 
 pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pauseAfter, pk::SceneObject* parent) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& root = pk::create("SignBoard", parent);
     place(root, pose.position, pose.rotation);
     auto& trigger = box(root, pk::Vec3(4.0f, 3.0f, 1.0f), pk::Vec3(0.0f, 1.5f, 0.0f));
@@ -147,7 +138,7 @@ pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pause
 }
 
 pk::SceneObject& buildBrakeLights(pk::SceneObject& car) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& holder = pk::create("BrakeLights", &car);
     auto& lights = pk::create("Lights", &holder);
     lights.transform().setLocalPosition(pk::Vec3(0.0f, 0.6f, -2.1f));
@@ -157,7 +148,7 @@ pk::SceneObject& buildBrakeLights(pk::SceneObject& car) {
 }
 
 pk::SceneObject& buildTutorial(pk::SceneObject& canvas, pk::SceneObject* forwardButton, pk::SceneObject* brakeButton) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& hint = pk::create("TutorialHint", &canvas);
     hint.add<pk::Animator>().setController(tutorialController());
     auto& tutorial = hint.add<FirstLevelDemo>();
@@ -171,7 +162,7 @@ void bindTutorialButtons(FirstLevelDemo& tutorial, pk::SceneObject* forwardButto
 }
 
 pk::SceneObject& buildExample(pk::Vec3 contactPoint, pk::SceneObject* target, float speed, pk::SceneObject* parent) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& root = pk::create("Example", parent);
     auto& mover = root.add<Example>();
     mover.contactPoint = contactPoint;
@@ -181,7 +172,7 @@ pk::SceneObject& buildExample(pk::Vec3 contactPoint, pk::SceneObject* target, fl
 }
 
 pk::SceneObject& buildSpawner(const Pose& pose, std::vector<pk::Template> cars, pk::SceneObject* parent) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& root = pk::create("CarSpawner", parent);
     place(root, pose.position, pose.rotation);
     root.add<SpawnCars>().cars = std::move(cars);
@@ -190,7 +181,7 @@ pk::SceneObject& buildSpawner(const Pose& pose, std::vector<pk::Template> cars, 
 
 pk::SceneObject& buildTraffic(const pk::Template& car, int poolSize, int targetCars,
                               std::vector<std::vector<pk::Vec3>> loops, pk::SceneObject* parent) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& root = pk::create("Traffic", parent);
     auto& traffic = root.add<pk::TrafficController>();
     if (poolSize < 0) {
@@ -216,7 +207,7 @@ pk::Template trafficCarTemplate() {
 }
 
 pk::SceneObject& buildTrafficPanel(pk::SceneObject& canvas) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& panel = pk::create("TrafficPanel", &canvas);
     auto& density = panel.add<DensityController>();
     density.poolSizeText = label("PoolSizeText", panel);
@@ -232,7 +223,7 @@ pk::SceneObject& buildTrafficPanel(pk::SceneObject& canvas) {
 
 pk::SceneObject& buildWaypointPath(const std::vector<pk::Vec3>& markers, std::vector<pk::PathWaypoint> authored,
                                    pk::SceneObject* follower, pk::SceneObject* parent) {
-    BuildScope scope;
+    pk::BuildScope scope;
     auto& root = pk::create("WaypointPath", parent);
     auto& path = root.add<pk::CameraPath>();
     if (authored.size() < markers.size()) authored.resize(markers.size());

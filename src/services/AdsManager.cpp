@@ -68,10 +68,7 @@ void AdsManager::start() {
     RequestInterstitial();
     RequestReward();
 
-    if (UIController::Instance) {
-        if (!nativeAdLoaded) RequestNativeAd();
-        copyNativePanel();
-    }
+    serveMenu();
 
     // Registered here rather than at creation: the load that made this object has already
     // been served by the requests above.
@@ -88,19 +85,22 @@ void AdsManager::onDestroy() {
 }
 
 void AdsManager::sceneLoaded() {
-    if (UIController::Instance) {
-        if (!nativeAdLoaded) RequestNativeAd();
-        copyNativePanel();
-    }
-    if (!interstitial || !interstitial->isLoaded()) {
+    serveMenu();
+    if (!IsInterstitialLoaded()) {
         adsToLoad = 0;
         RequestInterstitial();
     }
-    if (!rewardedAd || !rewardedAd->isLoaded()) {
+    if (!IsRewardedLoaded()) {
         rewardToLoad = 0;
         RequestReward();
     }
     if (AudioManager::Instance) AudioManager::Instance->applyVehicleSoundLevel();
+}
+
+void AdsManager::serveMenu() {
+    if (!UIController::Instance) return;
+    if (!nativeAdLoaded) RequestNativeAd();
+    copyNativePanel();
 }
 
 void AdsManager::copyNativePanel() {
@@ -150,7 +150,7 @@ void AdsManager::HandleOnAdFailedToLoad(pk::ads::InterstitialAd&, const pk::ads:
 }
 
 void AdsManager::ShowInterstitial() {
-    if (interstitial && interstitial->isLoaded()) {
+    if (IsInterstitialLoaded()) {
         interstitial->show();
         shownInterstitial_ = interstitial;
         adsToLoad = 0;

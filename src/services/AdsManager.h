@@ -99,6 +99,8 @@ private:
     void RequestNativeAd();
     // The ads manager outlives every scene; this is its part of each load.
     void sceneLoaded();
+    // With a main menu present: a native advert asked for if none is loaded, and its panel taken.
+    void serveMenu();
     void copyNativePanel();
 
     // A shown advert is kept until its closed report, even when a newer request has taken

@@ -15,10 +15,8 @@ void SpawnCars::awake() {
         return;
     }
     // The car's own creation step must already see it at the spawner's pose.
-    auto& engine = pk::Engine::current();
-    engine.beginBuild();
-    auto& car = engine.instantiate(cars[static_cast<std::size_t>(selected)]);
+    pk::BuildScope scope;
+    auto& car = pk::instantiate(cars[static_cast<std::size_t>(selected)]);
     car.transform().setPosition(transform().position());
     car.transform().setRotation(transform().rotation());
-    engine.endBuild();
 }

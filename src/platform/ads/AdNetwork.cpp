@@ -225,8 +225,7 @@ void AdNetwork::reset() {
 }
 
 void AdNetwork::load(Format format, const std::string& unitId, std::weak_ptr<void> owner, LoadDone done) {
-    auto error = decide(format, unitId);
-    schedule([owner = std::move(owner), done = std::move(done), error = std::move(error)] {
+    loadUnowned(format, unitId, [owner = std::move(owner), done = std::move(done)](const auto& error) {
         auto alive = owner.lock();  // holds the advert for the length of the report
         if (alive && done) done(error);
     });

@@ -221,6 +221,15 @@ void Engine::guarded(Component& c, const char* step, F&& f) {
     }
 }
 
+// Opens a build for its lifetime, so the new objects' creation steps run once every field
+// is wired (and the build closes even when a builder throws).
+struct BuildScope {
+    BuildScope() { Engine::current().beginBuild(); }
+    ~BuildScope() { Engine::current().endBuild(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
 inline void destroy(SceneObject& object) { Engine::current().destroy(object); }
 inline void destroy(SceneObject& object, double seconds) { Engine::current().destroy(object, seconds); }
 inline void destroy(Component& component) { Engine::current().destroy(component); }
