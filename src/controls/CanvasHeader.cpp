@@ -39,7 +39,7 @@ void CanvasHeader::start() {
     }
 
     int level = pk::Engine::current().activeSceneIndex();
-    if (data.practice) level -= data.Maximumlevels + 1;
+    if (data.practice) level = data.practiceLevelNumber(level);
     LevelCount->setText(std::to_string(level));
 
     enableAnim = true;

@@ -43,6 +43,11 @@ public:
     void NewCarUnlocked();
     void SendAnalyticsReport(const std::string& text_1, int Num, const std::string& eventName);
 
+    // How many practice levels there are: `TotalpracticeLevels` is the build index of the last.
+    int practiceLevelCount() const { return TotalpracticeLevels - Maximumlevels - 1; }
+    // The number a practice level shows for its build index.
+    int practiceLevelNumber(int buildIndex) const { return buildIndex - Maximumlevels - 1; }
+
     static void reflect(pk::Reflector<DataManager>& r);
 
     static constexpr std::int32_t kFirstRunCoins = 99'614'720;

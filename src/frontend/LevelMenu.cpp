@@ -30,7 +30,7 @@ void LevelMenu::Build() {
         return;
     }
     const DataManager& data = *DataManager::Instance;
-    int n = data.practice ? data.TotalpracticeLevels - data.Maximumlevels - 1 : data.Maximumlevels;
+    int n = data.practice ? data.practiceLevelCount() : data.Maximumlevels;
     const int u = data.practice ? data.practiceLevels : data.hieghestUnlockedLevel;
 
     if (LevelsNum)

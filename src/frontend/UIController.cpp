@@ -93,7 +93,7 @@ void UIController::start() {
         const int M = data.Maximumlevels;
         const std::string main = std::to_string(data.hieghestUnlockedLevel) + "/" + std::to_string(M);
         const std::string practice = std::to_string(data.practiceLevels) + "/" +
-                                     std::to_string(data.TotalpracticeLevels - M - 1);
+                                     std::to_string(data.practiceLevelCount());
         if (levels) levels->setText(std::to_string(data.hieghestUnlockedLevel));
         if (SYlevels) SYlevels->setText(main);
         if (SY2levels) SY2levels->setText(main);
@@ -310,7 +310,7 @@ void UIController::UnlockaLLLA() {
     }
     DataManager& data = *DataManager::Instance;
     pk::settings().setInt("HL", data.Maximumlevels);
-    pk::settings().setInt("PL", data.TotalpracticeLevels - data.Maximumlevels - 1);
+    pk::settings().setInt("PL", data.practiceLevelCount());
     data.updateVariables();
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
-#include "level/CarController.h"
 #include "level/GameWin.h"
 #include "level/UiManager.h"
 #include "platform/analytics/Analytics.h"
@@ -17,10 +16,8 @@ void clickSound() {
 }  // namespace
 
 void GameLose::onEnable() {
-    const bool rewarded = AdsManager::Instance && AdsManager::Instance->IsRewardedLoaded();
-    const bool checkpoint = CarController::Instance && CarController::Instance->LastCheckpoint;
     // With an offer to come, the level flow starts the count-up when the offer ends.
-    if (!rewarded || !checkpoint) coinAnim();
+    if (!UiManager::reviveOffered()) coinAnim();
 }
 
 void GameLose::start() {

@@ -19,7 +19,7 @@ void clickSound() {
 std::string GameWin::levelLabel() {
     int index = pk::Engine::current().activeSceneIndex();
     int n = index;
-    if (DataManager::Instance && DataManager::Instance->practice) n = index - DataManager::Instance->Maximumlevels - 1;
+    if (DataManager::Instance && DataManager::Instance->practice) n = DataManager::Instance->practiceLevelNumber(index);
     return (n < 10 ? "LEVEL  0" : "LEVEL  ") + std::to_string(n);
 }
 

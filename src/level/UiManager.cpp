@@ -35,6 +35,12 @@ void interstitialAfterLosses() {
 }
 }  // namespace
 
+bool UiManager::reviveOffered() {
+    const bool rewarded = AdsManager::Instance && AdsManager::Instance->IsRewardedLoaded();
+    const bool checkpoint = CarController::Instance && CarController::Instance->LastCheckpoint;
+    return rewarded && checkpoint;
+}
+
 void UiManager::showLoseScreenPart(const pk::Ref<pk::SceneObject>& screen, std::size_t index, bool active) {
     if (!screen) return;
     if (index >= screen->childCount()) {
@@ -84,7 +90,7 @@ void UiManager::GameOver(bool win) {
         pk::Log::error("Level won without a progress store: the result is not stored");
     } else if (DataManager::Instance->practice) {
         const DataManager& data = *DataManager::Instance;
-        const int practiceCount = data.TotalpracticeLevels - data.Maximumlevels - 1;
+        const int practiceCount = data.practiceLevelCount();
         const int pl = store.getInt("PL");
         if (pl < practiceCount && pl < index - data.Maximumlevels) store.setInt("PL", pl + 1);
     } else {
@@ -146,7 +152,7 @@ void UiManager::NextLevel() {
         pk::Log::error("The level flow has no loading panel to show the next target on");
     startRoutine("wait", wait());
     if (practice)
-        report("NextLevelButton(P)", index - data.Maximumlevels - 1, pk::analytics::kEventLevelUp);
+        report("NextLevelButton(P)", data.practiceLevelNumber(index), pk::analytics::kEventLevelUp);
     else
         report("NextLevelButton", index, pk::analytics::kEventLevelUp);
 }
@@ -174,9 +180,7 @@ pk::Routine UiManager::waitToShowUI(pk::Ref<pk::SceneObject> g) {
     co_await pk::seconds(kLoseScreenDelay);
     if (!g) co_return;
     g->setActive(true);
-    const bool rewarded = AdsManager::Instance && AdsManager::Instance->IsRewardedLoaded();
-    const bool checkpoint = CarController::Instance && CarController::Instance->LastCheckpoint;
-    if (rewarded && checkpoint) {
+    if (reviveOffered()) {
         showLoseScreenPart(g, kTimeUpNotice, false);
         showLoseScreenPart(g, kResultOptions, false);
         showLoseScreenPart(g, kReviveOffer, true);

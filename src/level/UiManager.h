@@ -37,6 +37,8 @@ public:
     // Shows or hides child `index` of the lose screen; a screen built without it is logged
     // rather than failing the caller half-way.
     static void showLoseScreenPart(const pk::Ref<pk::SceneObject>& screen, std::size_t index, bool active);
+    // A lost level offers the revive: a rewarded advert is ready and a checkpoint was reached.
+    static bool reviveOffered();
     static constexpr double kLoseScreenDelay = 1.5;
     static constexpr double kReviveOfferSeconds = 5.0;
     static constexpr double kLoadDelay = 2.0;
