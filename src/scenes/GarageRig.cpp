@@ -10,7 +10,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "scenes/Captions.h"
+#include "scenes/Widgets.h"
 
 namespace scenes {
 
@@ -40,12 +40,6 @@ pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::str
     auto& t = node(name, parent, position, {300.0f, 60.0f}).add<pk::Text>();
     t.text = text;
     return t;
-}
-
-pk::Image& picture(pk::SceneObject& o, const std::string& sprite) {
-    auto& image = o.add<pk::Image>();
-    image.sprite = sprite;
-    return image;
 }
 
 // A pressable control with its picture, optionally bound by name to an operation.

@@ -9,7 +9,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "scenes/BuildList.h"
-#include "scenes/Captions.h"
+#include "scenes/Widgets.h"
 
 namespace scenes {
 
@@ -31,12 +31,6 @@ pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::str
     auto& t = o.add<pk::Text>();
     t.text = text;
     return t;
-}
-
-pk::Image& picture(pk::SceneObject& o, const std::string& sprite) {
-    auto& image = o.add<pk::Image>();
-    image.sprite = sprite;
-    return image;
 }
 
 // A cell as the list's build expects it: children 0 button, 1 stars, 2 grey overlay.

@@ -15,13 +15,13 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "scenes/Captions.h"
 #include "scenes/GarageRig.h"
 #include "scenes/LevelListRig.h"
 #include "scenes/MenuPanelsRig.h"
 #include "scenes/ResultScreensRig.h"
 #include "scenes/ServiceTemplates.h"
 #include "scenes/SplashScene.h"
+#include "scenes/Widgets.h"
 #include "services/BeaconImplementation.h"
 
 namespace scenes {
@@ -30,12 +30,6 @@ namespace {
 
 // The lowest volume a slider can reach: -80 dB, the mixer's silence.
 constexpr float kQuietestVolume = 0.0001f;
-
-pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::string& text) {
-    auto& t = pk::create(name, &parent).add<pk::Text>();
-    t.setText(text);
-    return t;
-}
 
 pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, pk::Component& target,
                         const std::string& method, pk::Json arg = pk::Json()) {
@@ -46,7 +40,7 @@ pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, pk::Co
 
 void buildHeader(pk::SceneObject& canvas, UIController& menu) {
     auto& header = pk::create("Header", &canvas);
-    menu.coins = label(header, "Coins", "0");
+    menu.coins = textChild(header, "Coins", "0");
     auto& back = button(header, "BackButton", menu, "exit");
     menu.headerback = back.add<pk::Image>();
     menu.exitS = "exit_button";
@@ -57,25 +51,25 @@ void buildHeader(pk::SceneObject& canvas, UIController& menu) {
 
 // The front page's progress texts and the controls the mode pages do not carry.
 void buildFrontPage(pk::SceneObject& body, UIController& menu) {
-    menu.levels = label(body, "Levels", "1");
-    menu.SYlevels = label(body, "SYlevels", "1/30");
-    menu.PLlevels = label(body, "PLlevels", "1/12");
+    menu.levels = textChild(body, "Levels", "1");
+    menu.SYlevels = textChild(body, "SYlevels", "1/30");
+    menu.PLlevels = textChild(body, "PLlevels", "1/12");
     button(body, "RaceButton", menu, "playRace");
-    localize(label(button(body, "PlayGame", menu, "PlayGame"), "Text", "PLAY"), "menu.play");
-    localize(label(button(body, "LevelsButton", menu, "PlayButton"), "Text", "SELECT LEVEL"), "panel.levels");
-    localize(label(button(body, "UnlockAllLevels", menu, "UnlockaLLLA"), "Text", "UNLOCK ALL LEVELS"),
+    localize(textChild(button(body, "PlayGame", menu, "PlayGame"), "Text", "PLAY"), "menu.play");
+    localize(textChild(button(body, "LevelsButton", menu, "PlayButton"), "Text", "SELECT LEVEL"), "panel.levels");
+    localize(textChild(button(body, "UnlockAllLevels", menu, "UnlockaLLLA"), "Text", "UNLOCK ALL LEVELS"),
              "menu.unlockAllLevels");
-    localize(label(button(body, "UnlockAllCars", menu, "UnlockaLLcARA"), "Text", "UNLOCK ALL CARS"),
+    localize(textChild(button(body, "UnlockAllCars", menu, "UnlockaLLcARA"), "Text", "UNLOCK ALL CARS"),
              "menu.unlockAllCars");
-    localize(label(button(body, "SettingsButton", menu, "settings"), "Text", "SETTINGS"), "menu.settings");
+    localize(textChild(button(body, "SettingsButton", menu, "settings"), "Text", "SETTINGS"), "menu.settings");
 }
 
 void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
     auto& panel = pk::create("DailyRewardPannel", &canvas);
-    localize(label(panel, "Title", "DAILY REWARD"), "daily.title");
-    localize(label(button(panel, "Claim", menu, "DailyRewardClaim"), "Text", "CLAIM"), "daily.claim");
+    localize(textChild(panel, "Title", "DAILY REWARD"), "daily.title");
+    localize(textChild(button(panel, "Claim", menu, "DailyRewardClaim"), "Text", "CLAIM"), "daily.claim");
     auto& reward = button(panel, "RewardButton", menu, "DailyRewardAdClaim");
-    localize(label(reward, "Text", "x2"), "daily.double");
+    localize(textChild(reward, "Text", "x2"), "daily.double");
     menu.DailyRewardPannel = panel;
     menu.rewardButton = reward;
     panel.setActive(false);
@@ -85,47 +79,47 @@ void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
 pk::Toggle& layoutToggle(pk::SceneObject& parent, const std::string& name, const std::string& kindKey,
                          const std::string& sideKey) {
     auto& toggle = pk::create(name, &parent).add<pk::Toggle>();
-    localize(label(toggle.object(), "Kind", kindKey), kindKey);
-    localize(label(toggle.object(), "Side", sideKey), sideKey);
+    localize(textChild(toggle.object(), "Kind", kindKey), kindKey);
+    localize(textChild(toggle.object(), "Side", sideKey), sideKey);
     return toggle;
 }
 
 void buildSettings(pk::SceneObject& canvas, UIController& menu) {
     auto& dialog = pk::create("SettingsDialog", &canvas);
     menu.settingsDialog = dialog;
-    localize(label(dialog, "Title", "SETTINGS"), "settings.title");
+    localize(textChild(dialog, "Title", "SETTINGS"), "settings.title");
     menu.soundOn = "sound_on";
     menu.soundOff = "sound_off";
     menu.musicOn = "music_on";
     menu.musicOff = "music_off";
     auto& soundSwitch = button(dialog, "Sound", menu, "SoundBtn");
     menu.sound = soundSwitch.add<pk::Image>();
-    localize(label(soundSwitch, "Text", "SOUND"), "settings.sound");
+    localize(textChild(soundSwitch, "Text", "SOUND"), "settings.sound");
     auto& musicSwitch = button(dialog, "Music", menu, "MusicBtn");
     menu.music = musicSwitch.add<pk::Image>();
-    localize(label(musicSwitch, "Text", "MUSIC"), "settings.music");
+    localize(textChild(musicSwitch, "Text", "MUSIC"), "settings.music");
 
     auto& soundSlider = pk::create("SoundSlider", &dialog).add<pk::Slider>();
     soundSlider.setRange(kQuietestVolume, 1.0f);
     soundSlider.setValueWithoutNotify(1.0f);
     soundSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "SoundVolume");
     menu.SoundSlider = soundSlider;
-    localize(label(soundSlider.object(), "Caption", "SOUND VOLUME"), "settings.soundVolume");
+    localize(textChild(soundSlider.object(), "Caption", "SOUND VOLUME"), "settings.soundVolume");
     auto& musicSlider = pk::create("MusicSlider", &dialog).add<pk::Slider>();
     musicSlider.setRange(0.0f, 1.0f);
     musicSlider.setValueWithoutNotify(1.0f);
     musicSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "MusicVolume");
     menu.MusicSlider = musicSlider;
-    localize(label(musicSlider.object(), "Caption", "MUSIC VOLUME"), "settings.musicVolume");
+    localize(textChild(musicSlider.object(), "Caption", "MUSIC VOLUME"), "settings.musicVolume");
 
     auto& language = pk::create("LangDropDown", &dialog).add<pk::Dropdown>();
     language.setOptions({"English", "Português"});
     language.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "LanguageChange");
     menu.LangDropDown = language;
-    localize(label(language.object(), "Caption", "LANGUAGE"), "settings.language");
+    localize(textChild(language.object(), "Caption", "LANGUAGE"), "settings.language");
 
     auto& layouts = pk::create("Controls", &dialog);
-    localize(label(layouts, "Caption", "CONTROLS"), "settings.controls");
+    localize(textChild(layouts, "Caption", "CONTROLS"), "settings.controls");
     pk::Toggle& slhs = layoutToggle(layouts, "SLHS", "settings.steeringWheel", "settings.left");
     pk::Toggle& srhs = layoutToggle(layouts, "SRHS", "settings.steeringWheel", "settings.right");
     pk::Toggle& blhs = layoutToggle(layouts, "BLHS", "settings.steeringButtons", "settings.left");
@@ -147,15 +141,15 @@ void buildSettings(pk::SceneObject& canvas, UIController& menu) {
         t->onValueChanged.addValueBinding(pk::Ref<pk::Component>(&menu), "ToggleButton");
     }
 
-    localize(label(button(dialog, "Close", menu, "settingsOff"), "Text", "CLOSE"), "settings.close");
+    localize(textChild(button(dialog, "Close", menu, "settingsOff"), "Text", "CLOSE"), "settings.close");
     dialog.setActive(false);
 }
 
 void buildExitPanel(pk::SceneObject& canvas, UIController& menu) {
     auto& panel = pk::create("ExitPannel", &canvas);
-    localize(label(panel, "Question", "Do you want to quit?"), "exit.title");
-    localize(label(button(panel, "Yes", menu, "ExitYes"), "Text", "YES"), "exit.yes");
-    localize(label(button(panel, "No", menu, "ExitNo"), "Text", "NO"), "exit.no");
+    localize(textChild(panel, "Question", "Do you want to quit?"), "exit.title");
+    localize(textChild(button(panel, "Yes", menu, "ExitYes"), "Text", "YES"), "exit.yes");
+    localize(textChild(button(panel, "No", menu, "ExitNo"), "Text", "NO"), "exit.no");
     menu.exitPannel = panel;
 }
 
@@ -164,10 +158,10 @@ void buildNativeAdPanel(pk::SceneObject& canvas, UIController& menu) {
     menu.adNativePanel = panel;
     menu.adIcon = pk::create("Icon", &panel).add<pk::RawImage>();
     menu.adChoices = pk::create("Choices", &panel).add<pk::RawImage>();
-    menu.adHeadline = label(panel, "Headline", "");
-    menu.adBody = label(panel, "Body", "");
-    menu.adCallToAction = label(panel, "CallToAction", "");
-    menu.adAdvertiser = label(panel, "Advertiser", "");
+    menu.adHeadline = textChild(panel, "Headline", "");
+    menu.adBody = textChild(panel, "Body", "");
+    menu.adCallToAction = textChild(panel, "CallToAction", "");
+    menu.adAdvertiser = textChild(panel, "Advertiser", "");
     // Shown by the ads manager once an advert has arrived.
     panel.setActive(false);
 }

@@ -18,8 +18,8 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
-#include "scenes/Captions.h"
 #include "scenes/GarageRig.h"
+#include "scenes/Widgets.h"
 
 namespace scenes {
 

@@ -1,7 +1,6 @@
 #include "scenes/ResultScreensRig.h"
 
-#include "scenes/Captions.h"
-#include "scenes/GarageRig.h"
+
 
 #include "core/DataManager.h"
 #include "frontend/LoadingScreen.h"
@@ -17,32 +16,28 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scenes/GarageRig.h"
+#include "scenes/Widgets.h"
 
 namespace scenes {
 
 namespace {
-
-pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::string& text) {
-    auto& t = pk::create(name, &parent).add<pk::Text>();
-    t.text = text;
-    return t;
-}
 
 // A button with its caption, bound by name to an operation of `target`.
 pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, const std::string& caption,
                         const std::string& key, pk::Component& target, const std::string& method) {
     auto& o = pk::create(name, &parent);
     o.add<pk::Button>().onClick.addBinding(pk::Ref<pk::Component>(&target), method);
-    localize(label(o, "Text", caption), key);
+    localize(textChild(o, "Text", caption), key);
     return o;
 }
 
 // The earned and total captions, each followed by the text the screen counts up in.
 void coinTexts(pk::SceneObject& parent, pk::Ref<pk::Text>& earned, pk::Ref<pk::Text>& total) {
-    localize(label(parent, "EarnedCaption", "EARNED"), "result.earned");
-    earned = label(parent, "EarnedCoins", "");
-    localize(label(parent, "TotalCaption", "TOTAL"), "result.total");
-    total = label(parent, "TotalCoins", "");
+    localize(textChild(parent, "EarnedCaption", "EARNED"), "result.earned");
+    earned = textChild(parent, "EarnedCoins", "");
+    localize(textChild(parent, "TotalCaption", "TOTAL"), "result.total");
+    total = textChild(parent, "TotalCoins", "");
 }
 
 // The result screens' "StartCount" animation: the totals panel sliding in.
@@ -66,13 +61,13 @@ pk::AudioSource& coinSound(pk::SceneObject& screen) {
 // The new-car offer made when the balance reaches the next car's threshold.
 pk::Template carOffer(int carNumber, int threshold) {
     return {"UnlockCar" + std::to_string(carNumber), [carNumber, threshold](pk::SceneObject& root) {
-                localize(label(root, "Title", "NEW CAR UNLOCKED!"), "result.newCar");
-                label(root, "Info", "Car " + std::to_string(carNumber) + " is yours to buy: you have " +
+                localize(textChild(root, "Title", "NEW CAR UNLOCKED!"), "result.newCar");
+                textChild(root, "Info", "Car " + std::to_string(carNumber) + " is yours to buy: you have " +
                                         std::to_string(threshold) + " coins or more");
                 auto& get = pk::create("Get", &root);
                 get.add<pk::Button>();
                 wireNewCarOffer(get);  // the car list's offer component takes the player back
-                localize(label(get, "Text", "GET IT"), "result.getIt");
+                localize(textChild(get, "Text", "GET IT"), "result.getIt");
             }};
 }
 
@@ -85,8 +80,8 @@ pk::SceneObject& buildWinScreen(pk::SceneObject& canvas) {
     win.CarToUnlocked = {carOffer(2, 250), carOffer(3, 500), carOffer(4, 1000)};
 
     auto& panel = pk::create("Panel", &screen);  // child 0
-    localize(label(panel, "Title", "LEVEL COMPLETE"), "result.complete");
-    win.LevelNUm = label(panel, "LevelNum", "LEVEL  01");
+    localize(textChild(panel, "Title", "LEVEL COMPLETE"), "result.complete");
+    win.LevelNUm = textChild(panel, "LevelNum", "LEVEL  01");
     coinTexts(panel, win.earnedCoins, win.totalCoins);
     button(panel, "Next", "NEXT", "result.next", win, "NextLevel");
     button(panel, "Replay", "REPLAY", "result.replay", win, "Replay");
@@ -108,11 +103,11 @@ pk::SceneObject& buildLoseScreen(pk::SceneObject& canvas) {
     lose.cd = {"countdown_4", "countdown_3", "countdown_2", "countdown_1", "countdown_watching"};
 
     auto& header = pk::create("Header", &screen);  // child 0
-    localize(label(header, "Title", "LEVEL FAILED"), "result.failed");
-    lose.LevelNUm = label(header, "LevelNum", "LEVEL  01");
+    localize(textChild(header, "Title", "LEVEL FAILED"), "result.failed");
+    lose.LevelNUm = textChild(header, "LevelNum", "LEVEL  01");
 
     auto& timeUp = pk::create("TimeUp", &screen);  // child 1
-    localize(label(timeUp, "Text", "TIME UP!"), "result.timeUp");
+    localize(textChild(timeUp, "Text", "TIME UP!"), "result.timeUp");
     timeUp.setActive(false);
 
     auto& options = pk::create("ResultOptions", &screen);  // child 2
@@ -122,7 +117,7 @@ pk::SceneObject& buildLoseScreen(pk::SceneObject& canvas) {
     button(options, "Next", "NEXT", "result.next", lose, "NextLevel");
 
     auto& offer = pk::create("ReviveOffer", &screen);  // child 3
-    localize(label(offer, "Title", "CONTINUE FROM THE LAST CHECKPOINT?"), "result.revive");
+    localize(textChild(offer, "Title", "CONTINUE FROM THE LAST CHECKPOINT?"), "result.revive");
     auto& picture = pk::create("Countdown", &offer).add<pk::Image>();
     picture.sprite = "countdown_5";
     lose.img = picture;
@@ -185,8 +180,8 @@ pk::Template loadingPanelTemplate() {
     return {"LevelLoading", [](pk::SceneObject& root) {
                 auto& screen = root.add<LoadingScreen>();
                 screen.targets = loadingTargets();
-                localize(label(root, "Loading", "LOADING..."), "loading.title");
-                screen.TargetsText = label(root, "Target", "");
+                localize(textChild(root, "Loading", "LOADING..."), "loading.title");
+                screen.TargetsText = textChild(root, "Target", "");
             }};
 }
 
@@ -211,7 +206,7 @@ ResultScreens buildResultScreens(pk::SceneObject& canvas, const ResultScreensInf
 
 pk::SceneObject& buildTimer(pk::SceneObject& canvas, float levelSeconds) {
     auto& panel = pk::create("TimerPanel", &canvas);
-    auto& text = label(panel, "Timer", "");
+    auto& text = textChild(panel, "Timer", "");
     panel.setActive(false);  // the countdown shows it when it starts
     auto& holder = pk::create("TimerScript");
     auto& timer = holder.add<TimerScript>();
