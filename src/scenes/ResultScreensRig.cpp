@@ -1,7 +1,5 @@
 #include "scenes/ResultScreensRig.h"
 
-
-
 #include "core/DataManager.h"
 #include "frontend/LoadingScreen.h"
 #include "level/GameLose.h"
