@@ -12,7 +12,7 @@ namespace {
 
 void BM_DeformingCollision(benchmark::State& state) {
     pk::Engine engine;
-    auto& car = pk::instantiate(scenes::carTemplate(scenes::carModels()[0], scenes::kBenchBodyVertices));
+    auto& car = pk::instantiate(scenes::carTemplate(0, scenes::kBenchBodyVertices));
     Deform& deform = *car.get<Deform>();
     deform.collisionSounds.clear();  // the sound is its own object; measured apart below
     BodyMesh& mesh = *deform.filter.at(0);
@@ -33,7 +33,7 @@ BENCHMARK(BM_DeformingCollision)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 void BM_CollisionBelowMinDamage(benchmark::State& state) {
     pk::Engine engine;
-    auto& car = pk::instantiate(scenes::carTemplate(scenes::carModels()[0], scenes::kBenchBodyVertices));
+    auto& car = pk::instantiate(scenes::carTemplate(0, scenes::kBenchBodyVertices));
     Deform& deform = *car.get<Deform>();
     pk::Collision touch;
     touch.impulse = pk::Vec3(0, 0, 0.5f);

@@ -36,7 +36,7 @@ protected:
         road.isStatic = true;
         road.transform().setPosition(Vec3(0, -0.5f, 0));
         road.add<pk::BoxCollider>().size = Vec3(80, 1, 80);
-        auto& car = pk::instantiate(scenes::carTemplate(scenes::carModels()[0]));
+        auto& car = pk::instantiate(scenes::carTemplate(0));
         car.transform().setPosition(at);
         car.transform().setRotation(rotation);
         carObject = car;
@@ -263,7 +263,7 @@ TEST_F(CarControllerTest, DeathFloorLosesWhateverTheDamage) {
     launchLevel(5);
     box("Lava", "DeathFloor", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
     // On its side, so the body itself lands on the floor (the wheels only cast rays).
-    auto& c = pk::instantiate(scenes::carTemplate(scenes::carModels()[1]));
+    auto& c = pk::instantiate(scenes::carTemplate(1));
     c.transform().setPosition(Vec3(0, 1.5f, 0));
     c.transform().setRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));
     steps(60);
@@ -390,13 +390,13 @@ TEST_F(CarControllerTest, RoofAndUndersideTriggers) {
         launchLevel(5);
         if (c.upsideDown) {
             box(c.name, c.tag, Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
-            auto& car = pk::instantiate(scenes::carTemplate(scenes::carModels()[0]));
+            auto& car = pk::instantiate(scenes::carTemplate(0));
             car.transform().setPosition(Vec3(0, 1.8f, 0));
             car.transform().setRotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 0, 1)));
         } else {
             box("Road", "Road", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
             box(c.name, c.tag, Vec3(0, 0.1f, 0), Vec3(0.6f, 0.2f, 1.0f));
-            auto& car = pk::instantiate(scenes::carTemplate(scenes::carModels()[0]));
+            auto& car = pk::instantiate(scenes::carTemplate(0));
             car.transform().setPosition(Vec3(0, 0.05f, 0));
         }
         steps(120);
@@ -512,7 +512,7 @@ TEST_F(CarControllerTest, ControlTypeFollowsTheStoredLayout) {
         launchLevel(5);
         DataManager::Instance->HanTog = c.hanTog;
         pk::Time::setTimeScale(0.0);
-        pk::instantiate(scenes::carTemplate(scenes::carModels()[2]));
+        pk::instantiate(scenes::carTemplate(2));
         EXPECT_EQ(pk::VehicleSettings::mobileControlType, c.type) << c.hanTog;
         EXPECT_EQ(pk::Time::timeScale(), 1.0) << "creation sets the time scale";
     }
@@ -549,7 +549,7 @@ TEST(CarTemplatesTest, FourPlayerCarsThatDifferInMassAndLook) {
     }
     EXPECT_EQ(masses.size(), 4u);
     EXPECT_EQ(looks.size(), 4u);
-    auto& heavy = pk::instantiate(scenes::carTemplate(scenes::carModels()[0], scenes::kBenchBodyVertices));
+    auto& heavy = pk::instantiate(scenes::carTemplate(0, scenes::kBenchBodyVertices));
     EXPECT_GE(heavy.get<Deform>()->filter[0]->vertexCount(), 4900u);
 }
 

@@ -4,6 +4,7 @@
 
 #include "GameFixture.h"
 #include "garage/AllCarMenu.h"
+#include "garage/CarTable.h"
 #include "garage/ShopScript.h"
 #include "garage/UnlockNewCars.h"
 #include "platform/anim/Animator.h"
@@ -62,7 +63,7 @@ protected:
 TEST_F(CarListTest, MainPathSplitsOwnedForSaleAndLaterCars) {
     data().totalCars = 3;  // entry 3 lies beyond the game's cars: it keeps its scene look
     showList(1, false);
-    const auto& cars = scenes::garageCars();
+    const auto& cars = CarTable::game().cars();
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(list().cars[i]->sprite, cars[i].picture);
@@ -104,7 +105,7 @@ TEST_F(CarListTest, PracticeOpensEveryCar) {
         EXPECT_FALSE(shown(i, list().maskChildCount));
         EXPECT_FALSE(shown(i, list().buyChildCount));
         EXPECT_FALSE(shown(i, list().lockedChildCount));
-        EXPECT_EQ(starsShown(i), 1 + scenes::garageCars()[i].stars);
+        EXPECT_EQ(starsShown(i), 1 + CarTable::game().cars()[i].stars);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "TextMutation.h"
 #include "scenes/LevelFile.h"
 
 namespace {
@@ -70,19 +71,8 @@ TEST(LevelFile, SurvivesMutatedInput) {
     std::mt19937 rng(20261223);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int runs = 0, accepted = 0;
-    const char alphabet[] = "{}[]\",:0123456789.-eE truefalsnul\\\n";
     while (runs < 4000 && std::chrono::steady_clock::now() < deadline) {
-        std::string text = seeds[runs % 2];
-        const int edits = 1 + static_cast<int>(rng() % 8);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const std::size_t at = rng() % text.size();
-            switch (rng() % 4) {
-                case 0: text[at] = alphabet[rng() % (sizeof(alphabet) - 1)]; break;
-                case 1: text.erase(at, 1 + rng() % 16); break;
-                case 2: text.insert(at, 1, alphabet[rng() % (sizeof(alphabet) - 1)]); break;
-                case 3: text.resize(at); break;
-            }
-        }
+        const std::string text = mutateText(seeds[runs % 2], rng, 8);
         auto parsed = scenes::parseLevel(text, "mutant.json");
         EXPECT_NE(parsed.level.has_value(), !parsed.error.empty());
         accepted += parsed.level.has_value();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "garage/CarTable.h"
 #include "garage/ShopScript.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorControllerBuilder.h"
@@ -130,7 +131,7 @@ TEST_F(ShopScriptTest, RedrawShowsTheCarOnShowAndItsState) {
         EXPECT_EQ(shop().lockImg->activeSelf(), !usable);
         EXPECT_EQ(shop().Price->object().activeSelf(), !usable);
         if (!usable) {
-            EXPECT_EQ(shop().Price->sprite, scenes::garageCars()[c.s].priceSprite);
+            EXPECT_EQ(shop().Price->sprite, CarTable::game().cars()[c.s].priceSprite);
         }
         EXPECT_EQ(store->getInt("SC"), c.storedSC < 0 ? 0 : c.storedSC);
         EXPECT_EQ(data().selectedcar, store->getInt("SC")) << "the cached copy follows the store";

@@ -1,7 +1,10 @@
 #include "garage/CarMenu.h"
 
+#include <optional>
+
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
+#include "garage/CarTable.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Settings.h"
 #include "platform/ui/ScrollRect.h"
@@ -9,14 +12,10 @@
 
 namespace {
 using pk::setActive;
-const char* fixedLabel(int i) {
-    switch (i) {
-        case 0: return "OPEN";
-        case 1: return "250";
-        case 2: return "500";
-        case 3: return "1000";
-        default: return nullptr;  // later cars keep the label they were authored with
-    }
+// The price caption of a car of the car table; cars beyond it keep the label they were authored with.
+std::optional<std::string> fixedLabel(int i) {
+    if (const CarSpec* car = CarTable::game().car(i)) return car->priceLabel();
+    return std::nullopt;
 }
 }  // namespace
 
@@ -62,7 +61,7 @@ void CarMenu::setUpGrid() {
     setTab(data->selectedcar, selectedTab);
     for (int i = 0; i < data->totalCars; ++i) {
         setLockCover(i, true);
-        if (const char* label = fixedLabel(i)) setLabel(i, label);
+        if (const auto label = fixedLabel(i)) setLabel(i, *label);
     }
     for (int i = 0; i < data->unlockedcars; ++i) {
         setLabel(i, "OPEN");

@@ -6,6 +6,7 @@
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
 #include "frontend/UIController.h"
+#include "garage/CarTable.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
@@ -30,35 +31,11 @@ void setShown(const pk::Ref<pk::SceneObject>& o, bool shown, const char* what) {
     }
 }
 
-struct CarRatings {
-    const char* name;
-    int tab;  // 0 porcheTab, 1 FerrariTab, 2 asatonTab
-    float acceleration, brake, handling, suspension;
-    pk::Color accelerationC, brakeC, handlingC, suspensionC;
-};
-
-constexpr pk::Color R = ShopScript::kRed;
-constexpr pk::Color G = ShopScript::kGreen;
-constexpr pk::Color Y = ShopScript::kYellow;
-
-constexpr CarRatings kRatings[] = {
-    {"Pickup", 0, 0.4f, 0.2f, 0.2f, 0.4f, Y, R, R, Y},
-    {"Limousine", 0, 0.5f, 0.4f, 0.4f, 0.4f, G, Y, Y, Y},
-    {"BMW M3 E36", 1, 0.7f, 0.6f, 0.5f, 0.4f, G, Y, G, Y},
-    {"Dodge Charger", 2, 0.8f, 0.8f, 0.8f, 0.8f, G, G, G, G},
-};
-
 }  // namespace
 
 int ShopScript::carPrice(int index) {
-    switch (index) {
-        case 1: return 250;
-        case 2: return 500;
-        case 3: return 1000;
-        case 4: return 1500;
-        case 5: return 2000;
-        default: return 0;
-    }
+    const CarSpec* car = CarTable::game().car(index);
+    return car ? car->price : 0;
 }
 
 void ShopScript::start() {
@@ -180,18 +157,19 @@ void ShopScript::SetPowers() {
     DataManager* data = DataManager::Instance.get();
     if (!data) return;
     const int s = data->selectedCarInShowroom;
-    if (s < 0 || s >= static_cast<int>(std::size(kRatings))) return;  // no ratings: keep the last car's
-    const CarRatings& car = kRatings[s];
-    const std::string* tabs[] = {&porcheTab, &FerrariTab, &asatonTab};
+    const CarSpec* spec = CarTable::game().car(s);
+    if (!spec) return;  // not in the car table: keep the last car's ratings
+    const CarSpec& car = *spec;
+    const std::string* tab = car.tab == "FerrariTab" ? &FerrariTab : car.tab == "asatonTab" ? &asatonTab : &porcheTab;
 
     if (CarName) CarName->text = car.name;
-    if (Tab) Tab->sprite = *tabs[car.tab];
+    if (Tab) Tab->sprite = *tab;
     const std::pair<pk::Ref<pk::Slider>*, float> bars[] = {
-        {&Acceleration, car.acceleration}, {&Brake, car.brake}, {&Handeling, car.handling}, {&Suspention, car.suspension}};
+        {&Acceleration, car.acceleration.value}, {&Brake, car.brake.value}, {&Handeling, car.handling.value}, {&Suspention, car.suspension.value}};
     for (const auto& [bar, value] : bars)
         if (*bar) (*bar)->setValue(value);
     const std::pair<pk::Ref<pk::Image>*, pk::Color> fills[] = {
-        {&AccelerationC, car.accelerationC}, {&BrekeC, car.brakeC}, {&HandelingC, car.handlingC}, {&SuspentionC, car.suspensionC}};
+        {&AccelerationC, car.acceleration.band}, {&BrekeC, car.brake.band}, {&HandelingC, car.handling.band}, {&SuspentionC, car.suspension.band}};
     for (const auto& [fill, colour] : fills)
         if (*fill) (*fill)->color = colour;
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "garage/CarTable.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Template.h"
 #include "platform/ui/Image.h"
@@ -53,14 +54,14 @@ public:
     void PrewCar();
     void GetCar();
 
-    // Coins asked for the car at a showroom index: 250, 500, 1000, 1500, 2000 for 1 to 5,
-    // nothing for any other index.
+    // Coins asked for the car at a showroom index, from the car table; nothing for an index
+    // outside it.
     static int carPrice(int index);
 
     // The rating band colours of the bars' fills.
-    static constexpr pk::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
-    static constexpr pk::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
-    static constexpr pk::Color kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+    static constexpr pk::Color kRed = CarRating::kRed;
+    static constexpr pk::Color kGreen = CarRating::kGreen;
+    static constexpr pk::Color kYellow = CarRating::kYellow;
 
     // How long a purchase notice stays up, in seconds.
     static constexpr double kNoticeSeconds = 1.0;

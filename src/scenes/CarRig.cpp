@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "level/CarController.h"
 #include "level/CarRoofTrigger.h"
 #include "level/Carundertrigger.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "world/BodyMesh.h"
@@ -24,19 +26,27 @@
 namespace scenes {
 
 namespace {
-// The body shell every car shares until it is dented (origin on the ground under the car).
-const pk::Vec3 kBodySize(1.8f, 0.9f, 4.2f);
-const pk::Vec3 kBodyCentre(0.0f, 0.75f, 0.0f);
+// The body box of a car: from just above the wheels' centres' height to the roof, origin on
+// the ground under the middle of the car.
+struct BodyBox {
+    pk::Vec3 size;
+    pk::Vec3 centre;
+};
 
-std::shared_ptr<const BodyMesh::Vertices> bodyShell(std::size_t vertices) {
-    // One shared shell per vertex count; each car writes its own instance once dented.
-    static std::map<std::size_t, std::shared_ptr<const BodyMesh::Vertices>> shells;
-    auto& shell = shells[vertices];
+BodyBox bodyBox(const CarModel& m) {
+    const float bottom = std::max(0.2f, m.wheelRadius - 0.04f);
+    return {pk::Vec3(m.width, m.height - bottom, m.length), pk::Vec3(0.0f, (m.height + bottom) * 0.5f, 0.0f)};
+}
+
+std::shared_ptr<const BodyMesh::Vertices> bodyShell(std::size_t vertices, const BodyBox& box) {
+    // One shared shell per vertex count and shape; each car writes its own instance once dented.
+    static std::map<std::tuple<std::size_t, float, float, float, float>, std::shared_ptr<const BodyMesh::Vertices>> shells;
+    auto& shell = shells[{vertices, box.size.x, box.size.y, box.size.z, box.centre.y}];
     if (!shell) {
         // In the car's own space (the "Body" child sits at the car's origin), which is the
         // space Deform takes contacts into.
-        auto moved = std::make_shared<BodyMesh::Vertices>(*BodyMesh::shell(vertices, kBodySize));
-        for (pk::Vec3& v : *moved) v += kBodyCentre;
+        auto moved = std::make_shared<BodyMesh::Vertices>(*BodyMesh::shell(vertices, box.size));
+        for (pk::Vec3& v : *moved) v += box.centre;
         shell = moved;
     }
     return shell;
@@ -61,36 +71,62 @@ void addTrigger(pk::SceneObject& car, const std::string& name, const pk::Vec3& a
     box.isTrigger = true;
 }
 
-void buildCar(pk::SceneObject& car, const CarModel& model, std::size_t bodyVertices) {
+// The vehicle package's tuning from the car table's entry.
+void tune(pk::Vehicle& vehicle, const CarSpec& spec) {
+    const CarModel& m = spec.model;
+    const CarTuning& t = spec.tuning;
+    const float halfTrack = m.track * 0.5f, halfBase = m.wheelbase * 0.5f;
+    // Mounts high enough that the wheels stand the car's origin on the road.
+    vehicle.wheels = pk::Vehicle::fourWheels(halfTrack, halfBase, -halfBase, m.wheelRadius + t.suspension.restLength, m.wheelRadius);
+    for (pk::WheelDef& w : vehicle.wheels) {
+        w.suspensionRestLength = t.suspension.restLength;
+        w.suspensionStiffness = t.suspension.stiffness;
+        w.dampingCompression = t.suspension.dampingCompression;
+        w.dampingRelaxation = t.suspension.dampingRelaxation;
+        w.maxTravel = t.suspension.travel;
+        w.frictionSlip = t.grip;
+        w.rollInfluence = t.rollInfluence;
+    }
+    vehicle.engine = t.engine;
+    vehicle.brakeForce = t.brakePerMass * t.mass;
+    vehicle.dragCoefficient = t.drag;
+    vehicle.rollingResistance = t.rollingResistance;
+    vehicle.maxSteerAngle = t.steering.maxAngle;
+    vehicle.highSpeedSteerFactor = t.steering.highSpeedFactor;
+    vehicle.steerSpeed = t.steering.speed;
+    // Hits within about a metre of either end land on the bumpers.
+    vehicle.damage.frontZoneStart = m.length * 0.5f - 1.1f;
+    vehicle.damage.rearZoneStart = -(m.length * 0.5f - 1.1f);
+}
+
+void buildCar(pk::SceneObject& car, const CarSpec& spec, std::size_t bodyVertices) {
     car.tag = "Player";
+    const CarModel& m = spec.model;
+    const BodyBox box = bodyBox(m);
 
     auto& body = car.add<pk::RigidBody>();
-    body.setMass(model.mass);
-    body.setCenterOfMass(pk::Vec3(0.0f, 0.5f, 0.0f));  // low, so the car does not roll on every turn
+    body.setMass(spec.tuning.mass);
+    body.setCenterOfMass(pk::Vec3(0.0f, spec.tuning.centreOfMassHeight, 0.0f));  // low, so the car does not roll on every turn
     body.setAngularDrag(0.05f);
 
     auto& shell = pk::create("Body", &car);
     auto& collider = shell.add<pk::BoxCollider>();
-    collider.size = kBodySize;
-    collider.center = kBodyCentre;
+    collider.size = box.size;
+    collider.center = box.centre;
     auto& mesh = shell.add<BodyMesh>();
-    mesh.appearance = model.appearance;
-    mesh.setSharedMesh(bodyShell(bodyVertices));
+    mesh.appearance = m.body;
+    mesh.setSharedMesh(bodyShell(bodyVertices, box));
 
+    const float bottom = box.centre.y - box.size.y * 0.5f;
     // Roof: just above the roof, so only a car on its back touches the ground with it.
-    addTrigger(car, "RoofTrigger", pk::Vec3(0.0f, 1.35f, 0.0f), pk::Vec3(1.4f, 0.2f, 2.6f));
+    addTrigger(car, "RoofTrigger", pk::Vec3(0.0f, m.height + 0.15f, 0.0f), pk::Vec3(m.width - 0.4f, 0.2f, m.length * 0.6f));
     car.find("RoofTrigger")->add<CarRoofTrigger>();
     // Underside: between the wheels, clear of a flat road.
-    addTrigger(car, "UnderTrigger", pk::Vec3(0.0f, 0.2f, 0.0f), pk::Vec3(1.2f, 0.1f, 2.6f));
+    addTrigger(car, "UnderTrigger", pk::Vec3(0.0f, bottom - 0.1f, 0.0f), pk::Vec3(m.width - 0.6f, 0.1f, m.length * 0.6f));
     car.find("UnderTrigger")->add<Carundertrigger>();
 
     auto& vehicle = car.add<pk::Vehicle>();
-    // Mounts high enough that the wheels stand the car's origin on the road.
-    vehicle.wheels = pk::Vehicle::fourWheels(0.8f, 1.35f, -1.3f, 0.65f, 0.34f);
-    float peak = 0.0f;
-    for (const auto& point : vehicle.engine.torqueCurve) peak = std::max(peak, point.second);
-    if (peak > 0.0f)
-        for (auto& point : vehicle.engine.torqueCurve) point.second *= model.torque / peak;
+    tune(vehicle, spec);
 
     auto& engineSound = pk::create("EngineSound", &car);
     auto& source = engineSound.add<pk::AudioSource>();
@@ -110,23 +146,24 @@ void buildCar(pk::SceneObject& car, const CarModel& model, std::size_t bodyVerti
 }
 }  // namespace
 
-const std::vector<CarModel>& carModels() {
-    static const std::vector<CarModel> models{
-        {"Car0", "Hatchback", 1100.0f, 380.0f},
-        {"Car1", "Sedan", 1350.0f, 450.0f},
-        {"Car2", "Sports", 1250.0f, 620.0f},
-        {"Car3", "Pickup", 1700.0f, 560.0f},
-    };
-    return models;
+pk::Template carTemplate(const CarSpec& car, const std::string& name, std::size_t bodyVertices) {
+    return pk::Template{name, [car, bodyVertices](pk::SceneObject& root) { buildCar(root, car, bodyVertices); }};
 }
 
-pk::Template carTemplate(const CarModel& model, std::size_t bodyVertices) {
-    return pk::Template{model.name, [model, bodyVertices](pk::SceneObject& root) { buildCar(root, model, bodyVertices); }};
+pk::Template carTemplate(int index, std::size_t bodyVertices) {
+    const CarTable& table = CarTable::game();
+    const CarSpec* car = table.car(index);
+    if (!car) {
+        pk::Log::error("Car rig: no car " + std::to_string(index) + " in the car table (" + std::to_string(table.count()) +
+                       " cars); building car 0");
+        car = table.car(0);
+    }
+    return carTemplate(*car, "Car" + std::to_string(index), bodyVertices);
 }
 
 std::vector<pk::Template> carTemplates(std::size_t bodyVertices) {
     std::vector<pk::Template> out;
-    for (const CarModel& model : carModels()) out.push_back(carTemplate(model, bodyVertices));
+    for (int i = 0; i < CarTable::game().count(); ++i) out.push_back(carTemplate(i, bodyVertices));
     return out;
 }
 

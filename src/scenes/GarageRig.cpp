@@ -1,6 +1,7 @@
 #include "scenes/GarageRig.h"
 
 #include "garage/AllCarMenu.h"
+#include "garage/CarTable.h"
 #include "garage/ShopScript.h"
 #include "garage/UnlockNewCars.h"
 #include "platform/engine/Engine.h"
@@ -14,17 +15,9 @@
 
 namespace scenes {
 
-const std::vector<GarageCar>& garageCars() {
-    static const std::vector<GarageCar> cars = {
-        {"Pickup", "CarPickup", "Price0", "OPEN", 1},
-        {"Limousine", "CarLimousine", "Price250", "250", 1},
-        {"BMW M3 E36", "CarM3", "Price500", "500", 1},
-        {"Dodge Charger", "CarCharger", "Price1000", "1000", 2},
-    };
-    return cars;
-}
-
 namespace {
+const std::vector<CarSpec>& garageCars() { return CarTable::game().cars(); }
+
 
 pk::SceneObject& node(const std::string& name, pk::SceneObject& parent, pk::Vec2 position = {0.0f, 0.0f},
                       pk::Vec2 size = {100.0f, 100.0f}) {
@@ -161,7 +154,7 @@ void buildShopControls(pk::SceneObject& canvas, Garage& g, const GarageWiring& w
 // An entry of the car list: picture and button on the entry, children in the order the
 // list's child indexes name them.
 pk::Button& carEntry(pk::SceneObject& parent, std::size_t i, AllCarMenu& list) {
-    const GarageCar& car = garageCars()[i];
+    const CarSpec& car = garageCars()[i];
     auto& entry = node("Car" + std::to_string(i + 1), parent, {(static_cast<float>(i) - 1.5f) * 420.0f, 0.0f},
                        {380.0f, 520.0f});
     list.cars.push_back(picture(entry, car.picture));
@@ -187,7 +180,7 @@ pk::Button& carEntry(pk::SceneObject& parent, std::size_t i, AllCarMenu& list) {
     buy.setActive(false);
     auto& locked = node("Locked", entry, {0.0f, 0.0f}, {120.0f, 140.0f});  // 5
     picture(locked, "LockIcon");
-    label(entry, "Price", car.priceText, {0.0f, -140.0f});  // 6
+    label(entry, "Price", car.priceLabel(), {0.0f, -140.0f});  // 6
     return button;
 }
 
@@ -205,7 +198,7 @@ void buildCarList(pk::SceneObject& canvas, Garage& g) {
     localize(label(panel, "Title", "CARS", {0.0f, 470.0f}), "panel.carsList");
     auto& entries = node("Entries", panel, {0.0f, 0.0f}, {1700.0f, 560.0f});
     for (std::size_t i = 0; i < garageCars().size(); ++i) {
-        const GarageCar& car = garageCars()[i];
+        const CarSpec& car = garageCars()[i];
         list.CarsImages.push_back(car.picture);
         list.CarsName.push_back(car.name);
         list.starsCount.push_back(car.stars);

@@ -20,19 +20,6 @@ class UnlockNewCars;
 // the menu's canvas.
 namespace scenes {
 
-// One car of the game, as the garage shows it.
-struct GarageCar {
-    std::string name;          // the list's and the shop's caption
-    std::string picture;       // the car's picture sprite
-    std::string priceSprite;   // the showroom's price picture
-    std::string priceText;     // the list's price caption ("OPEN" for the car everyone owns)
-    int stars = 1;             // the list's star rating
-};
-
-// The four cars, by showroom index. Their prices (0, 250, 500, 1000 coins: ShopScript's
-// table) are far below the first-run balance, so a fresh player can buy every one.
-const std::vector<GarageCar>& garageCars();
-
 // Who the garage's buttons call, by operation name. It may be null: the button is then
 // left unbound and the menu builder binds it from the returned references.
 struct GarageWiring {

@@ -15,6 +15,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "garage/CarTable.h"
 #include "scenes/GarageRig.h"
 #include "scenes/LevelListRig.h"
 #include "scenes/MenuPanelsRig.h"
@@ -193,7 +194,7 @@ void buildMainMenu(pk::Scene&) {
     parts.PLevels = lists.practice.panel;
     takeGarage(parts, garage);
     parts.header = canvas.find("Header");
-    parts.cars = static_cast<int>(garageCars().size());
+    parts.cars = CarTable::game().count();
     MenuPanels panels = buildMenuPanels(canvas, parts);
 
     wirePanels(menu, panels);

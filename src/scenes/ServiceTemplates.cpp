@@ -2,6 +2,7 @@
 
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
+#include "garage/CarTable.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/SceneObject.h"
@@ -35,7 +36,7 @@ pk::Template dataManagerTemplate() {
                 auto& d = root.add<DataManager>();
                 d.Maximumlevels = kMainLevels;
                 d.TotalpracticeLevels = kPracticeLevels;
-                d.totalCars = 4;
+                d.totalCars = CarTable::game().count();
             }};
 }
 
