@@ -249,6 +249,7 @@ TEST_F(VehicleTest, EngineSoundFollowsTheRevs) {
     seconds(1.0);
     EXPECT_GT(sound.volume(), idleVolume + 0.2f);
     EXPECT_GT(v.enginePitch(), idlePitch + 0.5f);
+    EXPECT_FLOAT_EQ(sound.pitch(), v.enginePitch());  // the source carries it to the output
 }
 
 TEST_F(VehicleTest, WithoutARigidBodyItLogsAndDoesNothing) {

@@ -45,14 +45,17 @@ pk::Template soundManagerTemplate() {
                 auto& music = root.add<pk::AudioSource>();
                 music.loop = true;
                 music.setVolume(kMusicVolume);
+                music.pausesWithGame = false;  // the frozen language picker keeps its music
                 auto& effects = root.add<pk::AudioSource>();
                 effects.setVolume(kEffectsVolume);
                 auto& ui = root.add<pk::AudioSource>();
                 ui.setVolume(kEffectsVolume);
+                ui.pausesWithGame = false;  // and its buttons still click
 
                 auto mixer = std::make_shared<pk::AudioMixer>("Kestrel_Audio");
+                // The vehicle sounds play through it (the car rig routes them); the music does not,
+                // or a finished level's -80 dB would silence the tune.
                 mixer->expose("KestrelVolume", 0.0f);
-                music.output = mixer;
 
                 auto& a = root.add<AudioManager>();
                 a.Win = pk::makeClip("Win", 2.5);

@@ -8,25 +8,6 @@
 #include "platform/engine/Log.h"
 
 namespace {
-// A sound played once at a point in the world: a short-lived object with its own source,
-// gone once the clip has ended.
-class OneShotAtPoint : public pk::Component {
-    PK_COMPONENT(OneShotAtPoint)
-public:
-    void update() override {
-        auto* source = object().get<pk::AudioSource>();
-        if (!source || !source->isPlaying()) pk::destroy(object());
-    }
-};
-
-void playClipAtPoint(const pk::ClipRef& clip, const pk::Vec3& where, float volume) {
-    auto& o = pk::create("One shot audio");
-    o.transform().setPosition(where);
-    auto& source = o.add<pk::AudioSource>();
-    source.playOneShot(clip, volume);
-    o.add<OneShotAtPoint>();
-}
-
 // Bounds x to [0, hi]; a negative bound from bad scene data gives hi rather than undefined behaviour.
 float clampPush(float x, float hi) { return std::min(std::max(x, 0.0f), hi); }
 
@@ -45,7 +26,7 @@ void Deform::onCollisionEnter(const pk::Collision& collision) {
         std::uniform_int_distribution<std::size_t> pick(0, collisionSounds.size() - 1);
         const pk::ClipRef& clip = collisionSounds[pick(randomSource())];
         if (clip)
-            playClipAtPoint(clip, transform().position(), kSoundVolume);
+            pk::AudioSource::playClipAtPoint(clip, transform().position(), kSoundVolume);
         else
             pk::Log::error("A crash sound of \"" + object().path() + "\" has no clip");
     }

@@ -6,7 +6,9 @@
 
 namespace pk {
 
-void AudioMixer::expose(const std::string& parameter, float defaultValue) { values_.emplace(parameter, defaultValue); }
+void AudioMixer::expose(const std::string& parameter, float defaultValue) {
+    if (values_.emplace(parameter, defaultValue).second) ++version_;
+}
 
 bool AudioMixer::setFloat(const std::string& parameter, float value) {
     auto it = values_.find(parameter);
@@ -18,6 +20,7 @@ bool AudioMixer::setFloat(const std::string& parameter, float value) {
         Log::error("Audio mixer \"" + name_ + "\": \"" + parameter + "\" cannot be set to a value that is not a number");
         return false;
     }
+    if (it->second != value) ++version_;
     it->second = value;
     return true;
 }

@@ -1,18 +1,34 @@
 #include "platform/audio/AudioSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/audio/AudioLog.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/PointSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
 namespace pk {
 
+namespace {
+AudioSystem* audioSystem() {
+    Engine* engine = Engine::currentOrNull();
+    return engine ? &engine->system<AudioSystem>() : nullptr;
+}
+}  // namespace
+
+std::uint32_t AudioSource::nextSerial() {
+    static std::atomic<std::uint32_t> next{1};
+    return next++;
+}
+
 void AudioSource::note(const char* action, const std::string& clipName) {
+    if (history_.size() >= kHistoryCapacity) history_.erase(history_.begin());
     history_.push_back({action, clipName});
+    ++historyCount_;
     AudioLog::record({object().path(), action, clipName});
 }
 
@@ -22,6 +38,12 @@ void AudioSource::setVolume(float volume) {
         return;
     }
     volume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void AudioSource::setPitch(float pitch) {
+    // Set every frame from the engine's rpm: a bad value is dropped without a log line per frame.
+    if (std::isnan(pitch)) return;
+    pitch_ = std::clamp(pitch, kMinPitch, kMaxPitch);
 }
 
 bool AudioSource::canPlay(const char* what) const {
@@ -42,6 +64,7 @@ void AudioSource::play() {
     playingClip_ = clip;
     time_ = 0.0;
     note("play", clip->name);
+    if (AudioSystem* s = audioSystem()) s->told(*this, {.kind = SoundCommand::Kind::Play, .clip = clip});
 }
 
 void AudioSource::playOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
@@ -52,20 +75,35 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
     if (!canPlay("play a one-shot")) return;
     if (!(volumeScale >= 0.0f)) volumeScale = 0.0f;
     note("oneshot", oneShot->name);
+    if (AudioSystem* s = audioSystem())
+        s->told(*this, {.kind = SoundCommand::Kind::OneShot, .clip = oneShot, .value = volumeScale});
     oneShots_.push_back(Voice{std::move(oneShot), volumeScale, 0.0});
 }
 
 void AudioSource::stop() {
+    const bool sounding = isPlaying();
     if (playing_) note("stop", playingClip_->name);
     for (const auto& v : oneShots_) note("stop", v.clip->name);
     playing_ = false;
     playingClip_.reset();
     time_ = 0.0;
     oneShots_.clear();
+    if (sounding)
+        if (AudioSystem* s = audioSystem()) s->told(*this, {.kind = SoundCommand::Kind::Stop});
+}
+
+void AudioSource::playClipAtPoint(const ClipRef& clip, const Vec3& where, float volume) {
+    auto& o = create("One shot audio");
+    o.transform().setPosition(where);
+    auto& source = o.add<AudioSource>();
+    source.placed = true;
+    source.playOneShot(clip, volume);
+    o.add<PointSound>();
 }
 
 void AudioSource::advance(double dt) {
     if (!(dt > 0.0)) return;
+    dt *= pitch_;
     if (playing_) {
         time_ += dt;
         const double length = playingClip_->length;
@@ -99,16 +137,16 @@ void AudioSource::awake() {
 }
 
 void AudioSource::onEnable() {
-    if (Engine* engine = Engine::currentOrNull()) engine->system<AudioSystem>().add(*this);
+    if (AudioSystem* s = audioSystem()) s->add(*this);
 }
 
 void AudioSource::onDisable() {
     stop();
-    if (Engine* engine = Engine::currentOrNull()) engine->system<AudioSystem>().remove(*this);
+    if (AudioSystem* s = audioSystem()) s->remove(*this);
 }
 
 void AudioSource::onDestroy() {
-    if (Engine* engine = Engine::currentOrNull()) engine->system<AudioSystem>().remove(*this);
+    if (AudioSystem* s = audioSystem()) s->remove(*this);
 }
 
 void AudioSource::reflect(Reflector<AudioSource>& r) {
@@ -117,7 +155,8 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
         .method("isPlaying", &AudioSource::isPlaying)
         .method("clipName", &AudioSource::clipName)
         .field("mute", &AudioSource::mute)
-        .field("volume", &AudioSource::volume_);
+        .field("volume", &AudioSource::volume_)
+        .field("pitch", &AudioSource::pitch_);
 }
 
 }  // namespace pk

@@ -271,6 +271,7 @@ void Vehicle::update() {
     const float load = std::clamp((rpm_ - engine.idleRpm) / span, 0.0f, 1.0f);
     pitch_ = idlePitch + (fullPitch - idlePitch) * load;
     if (AudioSource* s = engineSound.get()) {
+        s->setPitch(pitch_);
         const float gas = std::isfinite(throttle) ? std::clamp(throttle, 0.0f, 1.0f) : 0.0f;
         s->setVolume(idleVolume + (fullVolume - idleVolume) * std::clamp(load * 0.7f + gas * 0.3f, 0.0f, 1.0f));
     }
