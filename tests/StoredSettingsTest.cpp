@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -466,6 +470,155 @@ TEST_F(StoredSettingsTest, FailedDeleteAllIsNotUndoneByLaterWrites) {
     }
     StoredSettings s(file);
     EXPECT_EQ(s.entries(), (nlohmann::json{{"new", 2}}));
+}
+
+TEST_F(StoredSettingsTest, BatchIsOneCommitThatReadsItsOwnWrites) {
+    {
+        StoredSettings s(file);
+        s.setInt("Coins", 1000);
+        s.setInt("UnlC", 1);
+        s.setInt("gone", 5);
+        int commits = 0;
+        s.setCommitHook([&] { ++commits; });
+        s.batch([&] {
+            s.setInt("Coins", 750);
+            s.setInt("UnlC", s.getInt("UnlC") + 1);
+            s.setInt("SC", s.getInt("UnlC") - 1);  // sees the new count
+            s.batch([&] { s.deleteKey("gone"); });
+            EXPECT_EQ(commits, 0) << "an inner batch does not commit";
+            EXPECT_FALSE(s.hasKey("gone"));
+        });
+        EXPECT_EQ(commits, 1);
+        s.batch([] {});
+        EXPECT_EQ(commits, 1) << "an empty batch writes nothing";
+    }
+    {
+        StoredSettings s(file);
+        EXPECT_EQ(s.entries(), (nlohmann::json{{"Coins", 750}, {"SC", 1}, {"UnlC", 2}}));
+        s.batch([&] {
+            s.deleteAll();
+            s.setString("HC", "RHS");
+        });
+    }
+    StoredSettings s(file);
+    EXPECT_EQ(s.entries(), (nlohmann::json{{"HC", "RHS"}}));
+}
+
+TEST_F(StoredSettingsTest, ABatchThatCannotBeSavedIsSavedWholeOnTheNextChange) {
+    StoredSettings s(file);
+    s.setInt("Coins", 1000);
+    {
+        WriteLock lock(file);
+        ASSERT_TRUE(lock.locked());
+        s.batch([&] {
+            s.setInt("Coins", 750);
+            s.setInt("UnlC", 2);
+        });
+        EXPECT_EQ(s.getInt("UnlC"), 2) << "kept for the session";
+        EXPECT_TRUE(loggedSince(logCursor, "Could not save the 2 changes made together"));
+    }
+    EXPECT_EQ(StoredSettings(file).entries(), (nlohmann::json{{"Coins", 1000}})) << "none of it reached the file";
+    int commits = 0;
+    s.setCommitHook([&] { ++commits; });
+    s.setInt("SC", 1);
+    EXPECT_EQ(commits, 1) << "the owed batch and the new set commit together";
+    EXPECT_EQ(StoredSettings(file).entries(), (nlohmann::json{{"Coins", 750}, {"SC", 1}, {"UnlC", 2}}));
+}
+
+// Runs `body` in a child process as a player who cannot write `folder` (root, as on CI, is
+// dropped to nobody, whom no folder mode lets through otherwise) and hands back what it
+// printed.
+std::string asPlayerWhoCannotWrite(const fs::path& folder, const std::function<std::string()>& body) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const std::string out = body();
+        if (write(fds[1], out.data(), out.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(folder, fs::perms::owner_all);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed with status " + std::to_string(status);
+    return out;
+}
+
+TEST_F(StoredSettingsTest, AStoreInAFolderThePlayerCannotWriteIsReadAndLeftAlone) {
+    const struct {
+        const char* what;
+        bool leaveLog;  // killed before the log was folded into the file
+    } cases[] = {{"closed cleanly", false}, {"killed with its write-ahead log", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path() / "x");
+        for (auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+        if (c.leaveLog) {
+            if (fork() == 0) {
+                auto* s = new StoredSettings(file);  // never closed: the log stays
+                s->setInt("HL", 12);
+                s->setInt("Coins", 5000);
+                _exit(0);
+            }
+            wait(nullptr);
+            ASSERT_TRUE(fs::exists(file + "-wal"));
+        } else {
+            StoredSettings s(file);
+            s.setInt("HL", 12);
+            s.setInt("Coins", 5000);
+        }
+        const std::string bytes = readBytes(file);
+        const std::string out = asPlayerWhoCannotWrite(dir.path(), [&] {
+            std::size_t cursor = pk::Log::count();
+            StoredSettings s(file);
+            nlohmann::json seen = {{"entries", s.entries()}, {"readOnly", s.readOnly()}, {"persistent", s.persistent()}};
+            s.setInt("Coins", 5010);
+            seen["afterSet"] = s.getInt("Coins");
+            seen["logged"] = loggedSince(cursor, "cannot be written");
+            return seen.dump();
+        });
+        const auto seen = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_FALSE(seen.is_discarded()) << out;
+        EXPECT_EQ(seen["entries"], (nlohmann::json{{"Coins", 5000}, {"HL", 12}})) << "the player's progress is shown";
+        EXPECT_EQ(seen["readOnly"], true);
+        EXPECT_EQ(seen["persistent"], false);
+        EXPECT_EQ(seen["afterSet"], 5010) << "the session's changes stay in memory";
+        EXPECT_EQ(seen["logged"], true);
+        EXPECT_EQ(readBytes(file), bytes);
+        EXPECT_EQ(StoredSettings(file).getInt("Coins"), 5000);
+    }
+}
+
+TEST_F(StoredSettingsTest, ADamagedStoreInAFolderThePlayerCannotWriteStaysWhereItIs) {
+    const std::string damage(4096, 'x');
+    writeBytes(file, damage);
+    const std::string out = asPlayerWhoCannotWrite(dir.path(), [&] {
+        std::size_t cursor = pk::Log::count();
+        StoredSettings s(file);
+        s.setInt("HL", 3);
+        return nlohmann::json{{"entries", s.entries()},
+                              {"persistent", s.persistent()},
+                              {"logged", loggedSince(cursor, "could not be moved aside")}}
+            .dump();
+    });
+    const auto seen = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(seen.is_discarded()) << out;
+    EXPECT_EQ(seen["entries"], (nlohmann::json{{"HL", 3}})) << "first-run values, in memory";
+    EXPECT_EQ(seen["persistent"], false);
+    EXPECT_EQ(seen["logged"], true);
+    EXPECT_EQ(readBytes(file), damage) << "never deleted, never changed";
+    int files = 0;
+    for (auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
 }
 
 // --- data folder ---------------------------------------------------------------------------

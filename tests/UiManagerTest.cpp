@@ -30,6 +30,7 @@ TEST_F(UiManagerTest, ResultRulesTable) {
         {"main win again only pays", 5, false, true, 9, 1, 9, 1, 10, 5},
         {"main win of a locked level", 7, false, true, 2, 1, 8, 1, 10, 5},
         {"last main level pays, no unlock", 30, false, true, 30, 1, 30, 1, 10, 5},
+        {"last main level won from below unlocks it, not one past", 30, false, true, 12, 1, 30, 1, 10, 5},
         {"practice win unlocks the next", 34, true, true, 4, 3, 4, 4, 0, 5},
         {"practice win behind PL", 34, true, true, 4, 7, 4, 7, 0, 5},
         {"last practice win keeps PL", kLastPractice, true, true, 4, 12, 4, 12, 0, 5},

@@ -13,6 +13,12 @@ std::string nowStamp() { return pk::toStampText(pk::Clock::now()); }
 
 void DataManager::awake() {
     auto& store = pk::settings();
+    // Everything written here is one commit: a kill during the first launch leaves either no
+    // first-run values (the next launch is a first run again) or all of them.
+    store.batch([&] { create(store); });
+}
+
+void DataManager::create(pk::StoredSettings& store) {
     if (!store.hasKey("sysString")) {
         store.setString("sysString", nowStamp());
         store.setString("sysStringHourly", nowStamp());
@@ -38,20 +44,23 @@ void DataManager::setInitialData() {
     else
         pk::Log::info("First run without a main menu: the first-run guide is not switched on");
     auto& store = pk::settings();
-    store.setString("sysString", nowStamp());
-    store.setString("sysStringHourly", nowStamp());
-    store.setString("BSC", "SC");
-    store.setString("HC", "RHS");
-    store.setInt("HanTog", 0);
-    store.setInt("PL", 1);
-    store.setInt("HL", 1);
-    store.setInt("TL", 1);
-    store.setInt("Coins", kFirstRunCoins);
-    store.setInt("SC", 0);
-    store.setInt("Mode", 0);
-    store.setInt("UnlC", 1);
-    store.setInt("Sound", 1);
-    store.setInt("Music", 1);
+    // One commit, also when called on its own: a half-written first run is no first run at all.
+    store.batch([&] {
+        store.setString("sysString", nowStamp());
+        store.setString("sysStringHourly", nowStamp());
+        store.setString("BSC", "SC");
+        store.setString("HC", "RHS");
+        store.setInt("HanTog", 0);
+        store.setInt("PL", 1);
+        store.setInt("HL", 1);
+        store.setInt("TL", 1);
+        store.setInt("Coins", kFirstRunCoins);
+        store.setInt("SC", 0);
+        store.setInt("Mode", 0);
+        store.setInt("UnlC", 1);
+        store.setInt("Sound", 1);
+        store.setInt("Music", 1);
+    });
 }
 
 void DataManager::updateVariables() {

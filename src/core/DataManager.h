@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/StoredSettings.h"
 
 // The player's progress and settings: first-run values, a cached copy of the most used
 // stored keys, the in-memory mode flags carried between the menu and a level, and the one
@@ -51,4 +52,7 @@ public:
     static void reflect(pk::Reflector<DataManager>& r);
 
     static constexpr std::int32_t kFirstRunCoins = 99'614'720;
+
+private:
+    void create(pk::StoredSettings& store);
 };

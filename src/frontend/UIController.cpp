@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/AudioManager.h"
+#include "core/Coins.h"
 #include "core/DataManager.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/LocalizationScript.h"
@@ -341,7 +342,7 @@ bool UIController::CheckIfDailyRewarded() {
 void UIController::SaveTime() { pk::settings().setString("sysString", pk::toStampText(pk::Clock::now())); }
 
 void UIController::DailyRewardClaim() {
-    pk::settings().setInt("Coins", pk::settings().getInt("Coins") + 10);
+    pk::settings().setInt("Coins", coinsPlus(pk::settings().getInt("Coins"), 10));
     if (DataManager::Instance) DataManager::Instance->updateVariables();
     pk::setActive(DailyRewardPannel, false);
     if (AudioManager::Instance) AudioManager::Instance->PlayAudio(AudioManager::Instance->Win);

@@ -231,9 +231,12 @@ void ShopScript::GetCar() {
     if (data->coinsCount >= price) {
         auto& store = pk::settings();
         data->coinsCount = data->coinsCount - price;
-        store.setInt("Coins", data->coinsCount);
-        store.setInt("UnlC", store.getInt("UnlC") + 1);
-        store.setInt("SC", store.getInt("UnlC") - 1);
+        // One commit: a kill mid-purchase keeps the coins and the car together, or neither.
+        store.batch([&] {
+            store.setInt("Coins", data->coinsCount);
+            store.setInt("UnlC", store.getInt("UnlC") + 1);
+            store.setInt("SC", store.getInt("UnlC") - 1);
+        });
         setShown(PlayBtn, true, "PlayBtn");
         setShown(BuyBtn, false, "BuyBtn");
         data->updateVariables();

@@ -38,7 +38,9 @@ void GameWin::countUpStep(int& coins1, int& coins2, int balance, int earned, pk:
         if (earnedCoins) earnedCoins->setText(std::to_string(earned));
     };
     if (coins1 < balance) {
-        coins1 += countStep(balance);
+        // Up to the balance, never past it: a balance near the top of int must not wrap.
+        const int step = countStep(balance);
+        coins1 = balance - coins1 < step ? balance : coins1 + step;
         if (totalCoins) totalCoins->setText(std::to_string(coins1));
     } else if (balance > earned) {
         settle();

@@ -1,7 +1,10 @@
 #include "level/UiManager.h"
 
+#include <algorithm>
+
 #include "controls/CanvasHeader.h"
 #include "core/AudioManager.h"
+#include "core/Coins.h"
 #include "core/DataManager.h"
 #include "frontend/LoadingScreen.h"
 #include "level/CarController.h"
@@ -85,6 +88,14 @@ void UiManager::GameOver(bool win) {
     }
 
     auto& store = pk::settings();
+    // The unlock and the coins are one commit: a kill keeps both or neither.
+    store.batch([&] { storeWin(store); });
+    if (AudioManager::Instance) AudioManager::Instance->PlayAudio(AudioManager::Instance->Win);
+    if (DataManager::Instance) DataManager::Instance->updateVariables();
+    startRoutine("waitToShowUI", waitToShowUI(winScreen));
+}
+
+void UiManager::storeWin(pk::StoredSettings& store) {
     const int index = currentIndex();
     if (!DataManager::Instance) {
         pk::Log::error("Level won without a progress store: the result is not stored");
@@ -96,12 +107,12 @@ void UiManager::GameOver(bool win) {
     } else {
         coinsEarned = 10;
         const int hl = store.getInt("HL");
-        if (hl < DataManager::Instance->Maximumlevels && hl < index + 1) store.setInt("HL", index + 1);
+        const int maximum = DataManager::Instance->Maximumlevels;
+        // Winning the last level (reached past locked ones through NextLevel) unlocks no level
+        // beyond it.
+        if (hl < maximum && hl < index + 1) store.setInt("HL", std::min(index + 1, maximum));
     }
-    if (AudioManager::Instance) AudioManager::Instance->PlayAudio(AudioManager::Instance->Win);
-    store.setInt("Coins", store.getInt("Coins") + coinsEarned);
-    if (DataManager::Instance) DataManager::Instance->updateVariables();
-    startRoutine("waitToShowUI", waitToShowUI(winScreen));
+    store.setInt("Coins", coinsPlus(store.getInt("Coins"), coinsEarned));
 }
 
 void UiManager::Replay() {

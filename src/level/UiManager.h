@@ -3,6 +3,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StoredSettings.h"
 
 // The per-level controller: the single entry for ending a level (GameOver), the result it
 // stores, the screen it opens, and the three ways out (replay, next level, main menu).
@@ -47,6 +48,8 @@ public:
 
 private:
     int levelToLoad = 0;
+
+    void storeWin(pk::StoredSettings& store);
 
     pk::Routine wait();
     pk::Routine LoadAsyncOperation();

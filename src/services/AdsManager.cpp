@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/AudioManager.h"
+#include "core/Coins.h"
 #include "core/DataManager.h"
 #include "frontend/UIController.h"
 #include "level/CarController.h"
@@ -34,7 +35,7 @@ void report(const std::string& content) {
 
 void addCoins(int amount) {
     auto& store = pk::settings();
-    store.setInt("Coins", store.getInt("Coins") + amount);
+    store.setInt("Coins", coinsPlus(store.getInt("Coins"), amount));
     if (DataManager::Instance) DataManager::Instance->updateVariables();
 }
 

@@ -84,6 +84,21 @@ bool hasDatabaseHeader(const std::string& path) {
     return n == 0 || (n == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
 }
 
+// A file: URI that reads `path` as a file nobody changes, so SQLite wants no log or index next to it.
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (c == '?' || c == '#' || c == '%' || c < 0x20) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 std::string timeStamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -120,12 +135,26 @@ StoredSettings::~StoredSettings() {
     gCurrent.compare_exchange_strong(self, nullptr);
     std::lock_guard lock(mutex_);
     if (db_ && (pendingEraseAll_ || !pending_.empty())) {
-        flushPending();
-        if (pendingEraseAll_ || !pending_.empty())
+        std::string error;
+        if (!flushPending(error))
             Log::error("Stored settings: " + std::to_string(pending_.size() + (pendingEraseAll_ ? 1 : 0)) +
                        " changes could not be saved to " + path_ + " and are lost when the game closes");
     }
     closeFile();
+}
+
+void StoredSettings::setCommitHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    commitHook_ = std::move(hook);
+    if (!db_) return;
+    sqlite3_commit_hook(
+        db_,
+        commitHook_ ? +[](void* self) {
+            static_cast<StoredSettings*>(self)->commitHook_();
+            return 0;
+        }
+                    : nullptr,
+        this);
 }
 
 StoredSettings* StoredSettings::current() { return gCurrent.load(); }
@@ -143,9 +172,20 @@ void StoredSettings::openOrRecover() {
     bool damaged = false;
     if (openFile(reason, damaged)) return;
     if (!damaged) {
-        Log::error("Stored settings file " + path_ + " could not be opened (" + reason +
-                   "); it is left as it is and settings will last for this session only");
-        return;
+        // Most often a folder the player cannot write: the progress in it is still theirs to see.
+        std::string readReason;
+        if (openReadOnly(readReason, damaged)) {
+            readOnly_ = true;
+            Log::error("Stored settings file " + path_ + " cannot be written (" + reason +
+                       "); showing the progress it holds, and this session's changes last for this session only");
+            return;
+        }
+        if (!damaged) {
+            Log::error("Stored settings file " + path_ + " could not be opened (" + reason +
+                       "); it is left as it is and settings will last for this session only");
+            return;
+        }
+        reason = readReason;
     }
 
     std::string aside, moveError;
@@ -164,7 +204,25 @@ void StoredSettings::openOrRecover() {
                    "); settings will last for this session only");
 }
 
-bool StoredSettings::openFile(std::string& reason, bool& damaged) {
+bool StoredSettings::openReadOnly(std::string& reason, bool& damaged) {
+    damaged = false;
+    std::error_code ec;
+    if (!fs::is_regular_file(path_, ec)) {
+        reason = "there is no file to read";
+        return false;
+    }
+    if (openFile(reason, damaged, OpenMode::ReadOnly)) return true;
+    if (damaged) return false;
+    // Reading a write-ahead-logged file wants its index file, which such a folder may not let
+    // SQLite make; read the file on its own rather than not at all.
+    std::string first = reason;
+    if (openFile(reason, damaged, OpenMode::Immutable)) return true;
+    if (!damaged) reason = first;
+    return false;
+}
+
+bool StoredSettings::openFile(std::string& reason, bool& damaged, OpenMode mode) {
+    const bool writable = mode == OpenMode::ReadWrite;
     damaged = false;
     std::error_code ec;
     const auto status = fs::status(path_, ec);
@@ -182,7 +240,12 @@ bool StoredSettings::openFile(std::string& reason, bool& damaged) {
         return false;
     }
 
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    if (mode == OpenMode::Immutable)
+        rc = sqlite3_open_v2(immutableUri(path_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    else
+        rc = sqlite3_open_v2(path_.c_str(), &db_, writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY,
+                             nullptr);
     auto fail = [&](int code, const std::string& why) {
         damaged = isDamage(code);
         reason = why.empty() ? std::string(sqlite3_errstr(code)) : why;
@@ -190,6 +253,8 @@ bool StoredSettings::openFile(std::string& reason, bool& damaged) {
         return false;
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : "");
+    // SQLite quietly opens a file it may not write read-only; every set would then fail.
+    if (writable && sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file refuses writes");
     sqlite3_extended_result_codes(db_, 1);
     // Until the file is accepted, closing must not fold its log into it: a rejected file is
     // moved aside exactly as it was found.
@@ -214,6 +279,12 @@ bool StoredSettings::openFile(std::string& reason, bool& damaged) {
         return fail(rc, sqlite3_errmsg(db_));
 
     const bool fresh = appId == 0 && objects == 0;
+    if (fresh && !writable) {
+        // Nothing stored yet, and nothing can be: the session starts from first-run values.
+        closeFile();
+        cache_.clear();
+        return true;
+    }
     if (!fresh) {
         if (appId != kApplicationId) {
             damaged = true;
@@ -236,31 +307,33 @@ bool StoredSettings::openFile(std::string& reason, bool& damaged) {
                       std::to_string(version) + "); reading what this version understands");
     }
 
-    // WAL with synchronous=NORMAL: a commit is complete once its frames are written to the WAL
-    // file, without waiting for fsync. That survives the process being killed at any moment
-    // (the kernel still holds the written pages), which is the failure we guard against; only
-    // a power cut could lose the last few commits, and WAL keeps the file consistent even then.
-    // Full fsync per set would cost milliseconds on phone storage.
-    std::string mode;
-    rc = queryText(db_, "PRAGMA journal_mode=WAL", mode);
-    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
-    if (mode != "wal")
-        Log::info("Stored settings file " + path_ + " keeps journal mode '" + mode + "' (write-ahead log not available)");
-    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return fail(rc, sqlite3_errmsg(db_));
+    if (writable) {
+        // WAL with synchronous=NORMAL: a commit is complete once its frames are written to the WAL
+        // file, without waiting for fsync. That survives the process being killed at any moment
+        // (the kernel still holds the written pages), which is the failure we guard against; only
+        // a power cut could lose the last few commits, and WAL keeps the file consistent even then.
+        // Full fsync per set would cost milliseconds on phone storage.
+        std::string mode;
+        rc = queryText(db_, "PRAGMA journal_mode=WAL", mode);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+        if (mode != "wal")
+            Log::info("Stored settings file " + path_ + " keeps journal mode '" + mode + "' (write-ahead log not available)");
+        if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail(rc, sqlite3_errmsg(db_));
 
-    if (fresh) {
-        // One transaction, so a kill half-way leaves an empty file that reads as fresh again.
-        const std::string init = "BEGIN IMMEDIATE;"
-                                 "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
-                                 "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";"
-                                 "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
-                                 "COMMIT;";
-        rc = sqlite3_exec(db_, init.c_str(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string why = sqlite3_errmsg(db_);
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return fail(rc, why);
+        if (fresh) {
+            // One transaction, so a kill half-way leaves an empty file that reads as fresh again.
+            const std::string init = "BEGIN IMMEDIATE;"
+                                     "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
+                                     "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";"
+                                     "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
+                                     "COMMIT;";
+            rc = sqlite3_exec(db_, init.c_str(), nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                std::string why = sqlite3_errmsg(db_);
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return fail(rc, why);
+            }
         }
     }
 
@@ -314,6 +387,12 @@ bool StoredSettings::openFile(std::string& reason, bool& damaged) {
     if (skipped > 0)
         Log::info("Stored settings file " + path_ + ": skipped " + std::to_string(skipped) +
                   " entries this version cannot read (left in the file)");
+
+    if (!writable) {
+        closeFile();
+        cache_ = std::move(loaded);
+        return true;
+    }
 
     const unsigned keep = SQLITE_PREPARE_PERSISTENT;
     if ((rc = sqlite3_prepare_v3(db_,
@@ -416,18 +495,10 @@ void StoredSettings::store(const std::string& key, Value value) {
     if (it != cache_.end())
         it->second = std::move(value);
     else
-        it = cache_.emplace(key, std::move(value)).first;
+        cache_.emplace(key, std::move(value));
     if (!db_) return;
-
-    if (behind) flushPending();
-    std::string error;
-    // While a wipe is still owed, writing now would be undone by it; queue behind it.
-    if (pendingEraseAll_ || !writeNow(key, &it->second, error)) {
-        pending_.insert(key);
-        if (!error.empty()) noteFailure("setting '" + key + "'", error);
-    } else if (behind) {
-        noteWritesWork();
-    }
+    pending_.insert(key);
+    commitPending("setting '" + key + "'", behind);
 }
 
 void StoredSettings::deleteKey(const std::string& key) {
@@ -435,14 +506,8 @@ void StoredSettings::deleteKey(const std::string& key) {
     const bool behind = pendingEraseAll_ || !pending_.empty();
     if (cache_.erase(key) == 0 && !behind) return;
     if (!db_) return;
-    if (behind) flushPending();
-    std::string error;
-    if (pendingEraseAll_ || !writeNow(key, nullptr, error)) {
-        pending_.insert(key);
-        if (!error.empty()) noteFailure("removal of '" + key + "'", error);
-    } else if (behind) {
-        noteWritesWork();
-    }
+    pending_.insert(key);
+    commitPending("removal of '" + key + "'", behind);
 }
 
 void StoredSettings::deleteAll() {
@@ -451,14 +516,30 @@ void StoredSettings::deleteAll() {
     if (!db_) return;
     const bool behind = pendingEraseAll_ || !pending_.empty();
     pending_.clear();  // the wipe covers them
+    pendingEraseAll_ = true;
+    commitPending("removal of all settings", behind);
+}
+
+void StoredSettings::beginBatch() {
+    std::lock_guard lock(mutex_);
+    ++batchDepth_;
+}
+
+void StoredSettings::endBatch() {
+    std::lock_guard lock(mutex_);
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (!db_ || (!pendingEraseAll_ && pending_.empty())) return;
+    commitPending(std::to_string(pending_.size() + (pendingEraseAll_ ? 1 : 0)) + " changes made together", failuresLogged_ > 0);
+}
+
+// Writes what the file lags behind by, unless a batch is open (its end writes it all at once).
+void StoredSettings::commitPending(const std::string& what, bool wasBehind) {
+    if (batchDepth_ > 0) return;
     std::string error;
-    if (!eraseAllNow(error)) {
-        pendingEraseAll_ = true;
-        noteFailure("removal of all settings", error);
-    } else {
-        pendingEraseAll_ = false;
-        if (behind) noteWritesWork();
-    }
+    if (!flushPending(error))
+        noteFailure(what, error);
+    else if (wasBehind)
+        noteWritesWork();
 }
 
 nlohmann::json StoredSettings::entries() const {
@@ -500,17 +581,32 @@ bool StoredSettings::eraseAllNow(std::string& error) {
     return rc == SQLITE_DONE;
 }
 
-void StoredSettings::flushPending() {
-    std::string error;
-    if (pendingEraseAll_) {
-        if (!eraseAllNow(error)) return;
-        pendingEraseAll_ = false;
-    }
-    for (auto it = pending_.begin(); it != pending_.end();) {
+bool StoredSettings::exec(const char* sql, std::string& error) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    error = sqlite3_errmsg(db_);
+    return false;
+}
+
+bool StoredSettings::flushPending(std::string& error) {
+    const std::size_t changes = pending_.size() + (pendingEraseAll_ ? 1 : 0);
+    if (changes == 0) return true;
+    // One change commits on its own; several go in one transaction, so a kill (or a failure
+    // half-way) leaves all of them or none.
+    const bool together = changes > 1;
+    if (together && !exec("BEGIN IMMEDIATE", error)) return false;
+    bool ok = !pendingEraseAll_ || eraseAllNow(error);
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
         auto found = cache_.find(*it);
-        if (!writeNow(*it, found == cache_.end() ? nullptr : &found->second, error)) return;
-        it = pending_.erase(it);
+        ok = writeNow(*it, found == cache_.end() ? nullptr : &found->second, error);
     }
+    if (ok && together) ok = exec("COMMIT", error);
+    if (!ok) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    pending_.clear();
+    pendingEraseAll_ = false;
+    return true;
 }
 
 void StoredSettings::noteFailure(const std::string& what, const std::string& error) {
