@@ -1,6 +1,7 @@
 #include "level/GameWin.h"
 
 #include "core/AudioManager.h"
+#include "core/Coins.h"
 #include "core/DataManager.h"
 #include "level/UiManager.h"
 #include "platform/analytics/Analytics.h"
@@ -38,9 +39,8 @@ void GameWin::countUpStep(int& coins1, int& coins2, int balance, int earned, pk:
         if (earnedCoins) earnedCoins->setText(std::to_string(earned));
     };
     if (coins1 < balance) {
-        // Up to the balance, never past it: a balance near the top of int must not wrap.
-        const int step = countStep(balance);
-        coins1 = balance - coins1 < step ? balance : coins1 + step;
+        // The last step may overshoot (settled on the next step), but never wraps past int.
+        coins1 = coinsPlus(coins1, countStep(balance));
         if (totalCoins) totalCoins->setText(std::to_string(coins1));
     } else if (balance > earned) {
         settle();
