@@ -18,7 +18,7 @@ void AnimatorSystem::remove(Animator& animator) {
     std::erase_if(animators_, [&](const Ref<Animator>& a) { return !a || a.get() == &animator; });
 }
 
-void AnimatorSystem::animate(double dt) {
+void AnimatorSystem::run(double dt) {
     // A copy: event handlers may enable or disable animators while we walk the list.
     const std::vector<Ref<Animator>> list = animators_;
     for (const auto& ref : list) {

@@ -15,7 +15,7 @@ public:
     void remove(Animator& animator);
     std::size_t count() const { return animators_.size(); }
 
-    void animate(double dt) override;
+    void run(double dt) override;
     void componentDestroyed(Component& component) override;
 
 private:

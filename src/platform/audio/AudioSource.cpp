@@ -16,7 +16,7 @@ namespace pk {
 namespace {
 AudioSystem* audioSystem() {
     Engine* engine = Engine::currentOrNull();
-    return engine ? &engine->system<AudioSystem>() : nullptr;
+    return engine ? engine->findSystem<AudioSystem>() : nullptr;
 }
 }  // namespace
 

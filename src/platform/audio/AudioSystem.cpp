@@ -45,16 +45,16 @@ void AudioSystem::told(AudioSource& source, SoundCommand command) {
     pending_.push_back(std::move(command));
 }
 
-void AudioSystem::animate(double) {
-    // The frame's own dt is scaled; sound runs on unscaled time and stands still only where
-    // the game is frozen (time scale 0) and for the sources that pause with it.
-    const double dt = Time::unscaledDeltaTime();
+void AudioSystem::run(double dt) {
+    // The audio phase's dt is unscaled; sound stands still only where the game is frozen
+    // (time scale 0) and for the sources that pause with it.
     const bool frozen = Time::timeScale() == 0.0;
     const std::vector<Ref<AudioSource>> list = sources_;
     for (const auto& ref : list) {
         AudioSource* s = ref.get();
         if (s && s->inSystem_ && !(frozen && s->pausesWithGame)) s->advance(dt);
     }
+    feedOutput();
 }
 
 void AudioSystem::tellState(AudioSource& s) {

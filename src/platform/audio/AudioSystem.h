@@ -31,9 +31,9 @@ public:
     // A play, one-shot or stop of `source`, passed on at the next audio phase.
     void told(AudioSource& source, SoundCommand command);
 
-    void animate(double dt) override;
-    // The audio phase: after the after-frame steps, beside the draw.
-    void draw() override { feedOutput(); }
+    // The audio phase (after the after-frame steps, before the draw): the sources move on,
+    // then the output hears of the frame's changes.
+    void run(double dt) override;
     void feedOutput();
     void componentDestroyed(Component& component) override;
 

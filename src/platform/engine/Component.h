@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Contacts.h"
@@ -15,11 +16,15 @@ class Engine;
 
 // Gives a component class its registered type name (the name the automation driver,
 // button bindings and animation events use).
-#define PK_COMPONENT(Name)                                           \
-public:                                                              \
-    static constexpr const char* kTypeName = #Name;                  \
-    const char* typeName() const override { return kTypeName; }      \
-                                                                     \
+#define PK_COMPONENT(Name)                                                                  \
+public:                                                                                     \
+    static constexpr const char* kTypeName = #Name;                                         \
+    const char* typeName() const override { return kTypeName; }                             \
+    unsigned frameSteps() const override {                                                  \
+        using Self = std::remove_cvref_t<decltype(*this)>;                                  \
+        return ::pk::frameStepsOf(&Self::fixedUpdate, &Self::update, &Self::lateUpdate);    \
+    }                                                                                       \
+                                                                                            \
 private:
 
 // A behaviour attached to a scene object. The engine calls its steps:
@@ -30,8 +35,13 @@ private:
 //   onDisable   each time it stops being live; onDestroy once, when destroyed
 class Component : public Object {
 public:
+    // The repeating steps a component class has (its own or a base's override), so the frame
+    // visits only those that do something there.
+    enum FrameStep : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllSteps = 7 };
+
     ~Component() override;
     virtual const char* typeName() const = 0;
+    virtual unsigned frameSteps() const { return kAllSteps; }
 
     SceneObject& object() const { return *owner_; }
     Transform& transform() const;
@@ -71,7 +81,8 @@ private:
     friend class Engine;
 
     SceneObject* owner_ = nullptr;
-    std::size_t slot_ = 0;  // index in the engine's component list
+    std::size_t slot_ = 0;        // index in the engine's component list
+    std::size_t stepSlots_[3]{};  // index in the engine's list of each repeating step
     bool enabled_ = true;
     bool awoken_ = false;
     bool live_ = false;
@@ -80,5 +91,14 @@ private:
     bool destroyed_ = false;
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
+
+// Which of the three repeating steps a class overrides: a step it leaves alone is still
+// Component's own, so its member pointer has Component's type.
+template <class F, class U, class L>
+constexpr unsigned frameStepsOf(F, U, L) {
+    using Own = void (Component::*)();
+    return (std::is_same_v<F, Own> ? 0u : Component::kFixedUpdate) | (std::is_same_v<U, Own> ? 0u : Component::kUpdate) |
+           (std::is_same_v<L, Own> ? 0u : Component::kLateUpdate);
+}
 
 }  // namespace pk

@@ -6,6 +6,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/StandardSystems.h"
 #include "platform/engine/Time.h"
 
 namespace pk {
@@ -34,13 +35,14 @@ void Engine::logFailure(Component* c, const char* step, const std::string& what)
     Log::error("Exception in " + where + ": " + what);
 }
 
-Engine::Engine() : previous_(current_) {
+Engine::Engine(Systems systems) : previous_(current_) {
     current_ = this;
     Time::reset();
     Input::reset();
     Application::reset();
     active_ = std::make_unique<Scene>("", -1);
     kept_ = std::make_unique<Scene>("Kept", -1);
+    if (systems == Systems::standard) installStandardSystems(*this);
 }
 
 Engine::~Engine() {
@@ -57,8 +59,9 @@ Engine::~Engine() {
     timed_ = {};
     nextFrameWaits_.clear();
     endOfFrameWaits_.clear();
-    systems_.clear();
-    systemOrder_.clear();
+    for (auto& list : phases_) list.clear();
+    // Last installed first: a later system may lean on an earlier one.
+    while (!systems_.empty()) systems_.pop_back();
     current_ = previous_;
 }
 
@@ -257,6 +260,34 @@ void Engine::bringToLife(SceneObject& o) {
 void Engine::registerComponent(Component& c) {
     c.slot_ = components_.size();
     components_.push_back(&c);
+    const unsigned steps = c.frameSteps();
+    for (int k = 0; k < 3; ++k)
+        if (steps & (1u << k)) {
+            c.stepSlots_[k] = steppers_[k].size();
+            steppers_[k].push_back(&c);
+        }
+}
+
+void Engine::forget(Component& c) {
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
+        components_[c.slot_] = nullptr;
+        ++deadComponents_;
+    }
+    for (int k = 0; k < 3; ++k) {
+        auto& list = steppers_[k];
+        if (c.stepSlots_[k] < list.size() && list[c.stepSlots_[k]] == &c) list[c.stepSlots_[k]] = nullptr;
+    }
+}
+
+void Engine::compactLists() {
+    if (deadComponents_ <= 256 || deadComponents_ * 4 <= components_.size()) return;
+    std::erase(components_, nullptr);
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+    deadComponents_ = 0;
+    for (int k = 0; k < 3; ++k) {
+        std::erase(steppers_[k], nullptr);
+        for (std::size_t i = 0; i < steppers_[k].size(); ++i) steppers_[k][i]->stepSlots_[k] = i;
+    }
 }
 
 void Engine::componentAttached(Component& c) {
@@ -343,11 +374,8 @@ void Engine::teardown(SceneObject& object) {
             c->stopAllRoutines();
             if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             c->destroyed_ = true;
-            if (c->slot_ < components_.size() && components_[c->slot_] == c.get()) {
-                components_[c->slot_] = nullptr;
-                ++deadComponents_;
-            }
-            for (auto* s : systemOrder_) s->componentDestroyed(*c);
+            forget(*c);
+            tellSystemsDestroyed(*c);
         }
     });
 }
@@ -477,6 +505,33 @@ void Engine::resumeFrameWaits(std::vector<FrameWait>& list, std::int64_t before)
     }
 }
 
+// --- systems --------------------------------------------------------------------------------
+
+void Engine::adopt(std::type_index type, std::unique_ptr<EngineSystem> system, Phase phase) {
+    if (!system) throw std::logic_error(std::string("installing an empty system for ") + type.name());
+    if (findSystem(type)) throw std::logic_error(std::string("a system is already installed for ") + type.name());
+    phases_[static_cast<int>(phase)].push_back(system.get());
+    systems_.push_back(InstalledSystem{type, std::move(system)});
+}
+
+EngineSystem* Engine::findSystem(std::type_index type) const {
+    for (auto& s : systems_)
+        if (s.type == type) return s.system.get();
+    return nullptr;
+}
+
+void Engine::runPhase(Phase phase, double dt) {
+    // By index and up to the count at the start: a system's work may install another (the
+    // list may move), which waits for the next time this phase runs.
+    auto& list = phases_[static_cast<int>(phase)];
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) list[i]->run(dt);
+}
+
+void Engine::tellSystemsDestroyed(Component& c) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->componentDestroyed(c);
+}
+
 // --- the frame ------------------------------------------------------------------------------
 
 void Engine::post(std::function<void()> task) {
@@ -532,11 +587,12 @@ void Engine::runStarts() {
     }
 }
 
-void Engine::forEachLive(void (Component::*step)(), const char* name) {
+void Engine::forEachLive(int list, void (Component::*step)(), const char* name) {
     // Components added during the loop wait for their start step.
-    const std::size_t n = components_.size();
+    const auto& components = steppers_[list];
+    const std::size_t n = components.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = components[i];
         if (c && c->live_ && c->started_) guarded(*c, name, [&] { (c->*step)(); });
     }
 }
@@ -555,11 +611,8 @@ void Engine::runDestroys() {
             }
             if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             c->destroyed_ = true;
-            if (components_[c->slot_] == c) {
-                components_[c->slot_] = nullptr;
-                ++deadComponents_;
-            }
-            for (auto* s : systemOrder_) s->componentDestroyed(*c);
+            forget(*c);
+            tellSystemsDestroyed(*c);
             auto& list = c->owner_->components_;
             std::erase_if(list, [c](auto& p) { return p.get() == c; });
         }
@@ -572,11 +625,7 @@ void Engine::runDestroys() {
             std::unique_ptr<SceneObject> owned = o->detach();  // dropped here
         }
     }
-    if (deadComponents_ > 256 && deadComponents_ * 4 > components_.size()) {
-        std::erase(components_, nullptr);
-        for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
-        deadComponents_ = 0;
-    }
+    compactLists();
 }
 
 void Engine::frame(double dt) {
@@ -606,28 +655,29 @@ void Engine::frame(double dt) {
         stepAccumulator_ -= Time::kFixedStep;
         Time::inFixedStep_ = true;
         runStarts();
-        forEachLive(&Component::fixedUpdate, "fixedUpdate");
-        for (auto* s : systemOrder_) s->physicsStep(Time::kFixedStep);
+        forEachLive(0, &Component::fixedUpdate, "fixedUpdate");
+        runPhase(Phase::physicsStep, Time::kFixedStep);
         ++Time::steps_;
         Time::inFixedStep_ = false;
     }
 
     // 4. start steps, then per-frame steps
     runStarts();
-    forEachLive(&Component::update, "update");
+    forEachLive(1, &Component::update, "update");
 
     // 5. routines
     resumeFrameWaits(nextFrameWaits_, framesRun_);
     resumeTimed();
 
     // 6. animators
-    for (auto* s : systemOrder_) s->animate(Time::delta_);
+    runPhase(Phase::animate, Time::delta_);
 
     // 7. after-frame steps
-    forEachLive(&Component::lateUpdate, "lateUpdate");
+    forEachLive(2, &Component::lateUpdate, "lateUpdate");
 
-    // 8. draw
-    for (auto* s : systemOrder_) s->draw();
+    // 8. audio (the sound output takes this frame's plays), then draw
+    runPhase(Phase::audio, Time::unscaledDelta_);
+    runPhase(Phase::draw, Time::unscaledDelta_);
 
     // 9. end-of-frame routines (those that wait again go to the next frame's end)
     resumeFrameWaits(endOfFrameWaits_, framesRun_ + 1);

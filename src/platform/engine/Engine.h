@@ -4,9 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <queue>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -18,16 +18,28 @@
 
 namespace pk {
 
-// A package that takes part in the frame (physics, animators, drawing). Created on first
-// use through Engine::system<T>() and owned by the engine.
+// The frame's system phases, in the order the frame runs them (see Engine::frame):
+//   physicsStep  each fixed step, after the per-step callbacks (frame step 3)
+//   animate      after the routines (step 6)
+//   audio        after the after-frame callbacks, so every sound the frame starts is in it (step 8)
+//   draw         after the audio (step 8; the windowed build only)
+enum class Phase { physicsStep, animate, audio, draw };
+inline constexpr int kPhaseCount = 4;
+
+// A package that takes part in the frame (physics, animators, sound, drawing), installed
+// into the engine with the phase it runs in and owned by it.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void physicsStep(double dt) {}  // step 3, after the per-step callbacks
-    virtual void animate(double dt) {}      // step 6
-    virtual void draw() {}                  // step 8
+    // Once per fixed step (dt = the fixed step) or per frame: animate gets the frame's scaled
+    // time, audio and draw its unscaled time (sound and drawing go on while the game is paused).
+    virtual void run(double dt) {}
     virtual void componentDestroyed(Component&) {}
 };
+
+// Which systems a new engine installs itself: the standard set every build runs (physics,
+// animators, the audio model, input actions, localisation), or none (tests of the frame).
+enum class Systems { standard, none };
 
 // An asynchronous scene load: its progress reaches 1.0 over a few frames, then the switch.
 struct AsyncLoad {
@@ -48,7 +60,7 @@ struct SceneEntry {
 // test's); the free functions below go through it.
 class Engine {
 public:
-    Engine();
+    explicit Engine(Systems systems = Systems::standard);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -115,17 +127,26 @@ public:
     // Runs `task` on the main thread at the start of the next frame. Any thread.
     static void post(std::function<void()> task);
 
+    // --- systems ----------------------------------------------------------------------
+    // Installs a system to run in `phase`, after the systems already in that phase; it is
+    // found again by T. Installing a second T is a programming error (logic_error). A system
+    // installed during a frame joins its phase from the next time the phase runs.
     template <class T>
-    T& system() {
-        auto it = systems_.find(typeid(T));
-        if (it == systems_.end()) {
-            auto owned = std::make_unique<T>();
-            T& s = *owned;
-            systemOrder_.push_back(owned.get());
-            systems_.emplace(typeid(T), std::move(owned));
-            return s;
-        }
-        return static_cast<T&>(*it->second);
+    T& install(std::unique_ptr<T> system, Phase phase) {
+        T& s = *system;
+        adopt(typeid(T), std::move(system), phase);
+        return s;
+    }
+    // The installed T; logic_error when there is none.
+    template <class T>
+    T& system() const {
+        EngineSystem* s = findSystem(typeid(T));
+        if (!s) throw std::logic_error(std::string("no system installed for ") + typeid(T).name());
+        return static_cast<T&>(*s);
+    }
+    template <class T>
+    T* findSystem() const {
+        return static_cast<T*>(findSystem(typeid(T)));
     }
 
     // --- internals used by SceneObject, Component and the routine waits ----------------
@@ -151,9 +172,15 @@ private:
     void deliverPauseNotices();
     void drainPosted();
     void runDestroys();
-    void forEachLive(void (Component::*step)(), const char* name);
+    void forEachLive(int list, void (Component::*step)(), const char* name);
+    void forget(Component& c);  // out of the component lists, once destroyed
+    void compactLists();
     void resumeTimed();
     void logFailure(Component* c, const char* step, const std::string& what);
+    void adopt(std::type_index type, std::unique_ptr<EngineSystem> system, Phase phase);
+    EngineSystem* findSystem(std::type_index type) const;
+    void runPhase(Phase phase, double dt);
+    void tellSystemsDestroyed(Component& c);
 
     static inline Engine* current_ = nullptr;
     Engine* previous_ = nullptr;
@@ -168,6 +195,9 @@ private:
 
     std::vector<Component*> components_;  // creation order; null once destroyed
     std::size_t deadComponents_ = 0;
+    // The components with a per-step, per-frame and after-frame step, in creation order
+    // (null once destroyed): the frame visits only these.
+    std::vector<Component*> steppers_[3];
     std::vector<Ref<Component>> startQueue_;
     int buildDepth_ = 0;
     std::vector<Ref<SceneObject>> unborn_;
@@ -199,8 +229,12 @@ private:
     double stepAccumulator_ = 0.0;
     std::int64_t framesRun_ = 0;
 
-    std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
-    std::vector<EngineSystem*> systemOrder_;
+    struct InstalledSystem {
+        std::type_index type;
+        std::unique_ptr<EngineSystem> system;
+    };
+    std::vector<InstalledSystem> systems_;             // installation order
+    std::vector<EngineSystem*> phases_[kPhaseCount];  // each phase's systems, in order
 };
 
 // --- the game's short forms --------------------------------------------------------------

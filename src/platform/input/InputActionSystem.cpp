@@ -17,7 +17,7 @@ std::size_t InputActionSystem::count() const {
     return static_cast<std::size_t>(std::count_if(assets_.begin(), assets_.end(), [](auto& a) { return bool(a); }));
 }
 
-void InputActionSystem::animate(double) {
+void InputActionSystem::run(double) {
     // A copy: a listener may enable another asset, or destroy one, while we go.
     const std::vector<Ref<InputActionAsset>> list = assets_;
     for (const auto& ref : list)

@@ -17,7 +17,7 @@ public:
     void add(InputActionAsset& asset);
     std::size_t count() const;
 
-    void animate(double dt) override;
+    void run(double dt) override;
 
 private:
     std::vector<Ref<InputActionAsset>> assets_;

@@ -78,7 +78,7 @@ std::string LocalizationSettings::text(const std::string& key) const {
     return found ? *found : key;
 }
 
-void LocalizationSettings::animate(double) {
+void LocalizationSettings::run(double) {
     // At the animation step of the frame that began it (or of the next one when begun between
     // frames), whatever the time scale: code that began it sees it done on its next frame.
     if (begun_ && !initialized_) complete();

@@ -63,7 +63,7 @@ public:
     // The text, or the key itself when there is none.
     std::string text(const std::string& key) const;
 
-    void animate(double dt) override;
+    void run(double dt) override;
 
 private:
     void complete();

@@ -484,7 +484,7 @@ void PhysicsWorld::pullPoses() {
     }
 }
 
-void PhysicsWorld::physicsStep(double dt) {
+void PhysicsWorld::run(double dt) {
     using Clock = std::chrono::steady_clock;
     const auto begin = Clock::now();
     flush();

@@ -56,10 +56,10 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
-    // The current engine's world (created on first use).
+    // The current engine's world (one of the standard systems).
     static PhysicsWorld& current() { return Engine::current().system<PhysicsWorld>(); }
 
-    void physicsStep(double dt) override;
+    void run(double dt) override;  // the physics step
     void componentDestroyed(Component& component) override;
 
     Vec3 gravity() const { return gravity_; }
