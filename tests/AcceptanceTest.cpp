@@ -25,7 +25,7 @@ TEST(Acceptance, ACrashAfterACheckpointIsRevivedThroughAWatchedAdvert) {
     const std::vector<Json> script = {
         {{"op", "frames"}, {"n", 30}},
         {{"op", "drive"}, {"throttle", 1}},
-        {{"op", "seconds"}, {"s", 7}},                                                        // off the end of the course
+        {{"op", "seconds"}, {"s", 11}},                                                       // off the end of the course
         {{"op", "get"}, {"component", "UiManager"}, {"field", "gameOver"}},                   // 3
         {{"op", "get"}, {"component", "CarController"}, {"field", "LastCheckpoint"}},         // 4
         {{"op", "seconds"}, {"s", 2}},
@@ -62,7 +62,7 @@ TEST(Acceptance, AFailingAdvertNetworkOffersNoRevive) {
         {{"op", "ads"}, {"format", "rewarded"}, {"next", "fail"}},
         {{"op", "frames"}, {"n", 30}},
         {{"op", "drive"}, {"throttle", 1}},
-        {{"op", "seconds"}, {"s", 9}},
+        {{"op", "seconds"}, {"s", 13}},
         {{"op", "active"}, {"path", "Canvas/LoseScreen/ReviveOffer"}},   // 6
         {{"op", "active"}, {"path", "Canvas/LoseScreen/ResultOptions"}}, // 7
         {{"op", "quit"}},

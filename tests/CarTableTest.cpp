@@ -83,8 +83,8 @@ TEST(CarTable, DamagedFilesNameWhatIsWrong) {
         {damaged(R"("band": "red")", R"("band": "purple")"), "cars[0].ratings.brake.band: unknown band \"purple\""},
         {damaged(R"("tab": "FerrariTab")", R"("tab": "Ferrari")"), "cars[2].tab: unknown tab"},
         {damaged(R"("price": 250)", R"("price": 2.5)"), "cars[1].price: expected a whole number"},
-        {damaged(R"([2000, 420])", R"([900, 420])"), "cars[0].tuning.engine.torqueCurve[1]: rpm must rise"},
-        {damaged(R"("gears": [3.6, 2.2, 1.5, 1.1, 0.85])", R"("gears": [])"), "cars[0].tuning.engine.gears: expected an array"},
+        {damaged(R"([[1000, )", R"([[9000, )"), "cars[0].tuning.engine.torqueCurve[1]: rpm must rise"},
+        {damaged(R"("gears": [)", R"("gears": [], "was": [)"), "cars[0].tuning.engine.gears: expected an array"},
         {damaged(R"("wheelbase": 3.3)", R"("wheelbase": 9.0)"), "cars[0].model.wheelbase: expected a number from"},
         {damaged(R"("paint": [0.72, 0.12, 0.10])", R"("paint": [0.72, "red", 0.10])"), "cars[0].model.paint[1]: expected a number"},
     };
@@ -121,7 +121,9 @@ TEST(CarTable, SurvivesMutatedInput) {
         const std::string text = mutateText(seed, rng, 6);
         const CarTableParse parsed = CarTable::parse(text, "mutant.json");
         ASSERT_NE(parsed.cars.has_value(), !parsed.error.empty());
-        if (parsed.cars) ASSERT_FALSE(parsed.cars->empty());
+        if (parsed.cars) {
+            ASSERT_FALSE(parsed.cars->empty());
+        }
         ++runs;
     }
     EXPECT_GT(runs, 100);

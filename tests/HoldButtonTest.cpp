@@ -190,10 +190,12 @@ TEST_F(HoldButtonLevelTest, TheAcceleratorDrivesTheCarAndLetsGoWhenItsCanvasIsHi
     pedal.release();
     frames(1);
     EXPECT_FALSE(controls.gas);
+    EXPECT_LT(car.throttle, 1.0f);  // the pedal lets go quickly, not at once
+    frames(10);
     EXPECT_EQ(car.throttle, 0.0f);
 
     ASSERT_TRUE(pedal.press());
-    frames(10);
+    frames(40);
     ASSERT_EQ(car.throttle, 1.0f);
     side->setActive(false);  // what the level does at game over
     frames(1);

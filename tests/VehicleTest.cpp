@@ -186,19 +186,29 @@ TEST_F(VehicleTest, KeyboardAndOnScreenControlsFeedTheInputs) {
     pk::Input::setKey("w", true);
     pk::Input::setKey("right", true);
     engine.frame(pk::Time::kFixedStep);
+    // Pedal and steering ease in, then stay at full.
+    EXPECT_GT(v.throttle, 0.0f);
+    EXPECT_LT(v.throttle, 0.1f);
+    EXPECT_GT(v.steering, 0.0f);
+    EXPECT_LT(v.steering, 0.1f);
+    seconds(0.6);
     EXPECT_EQ(v.throttle, 1.0f);
     EXPECT_EQ(v.steering, 1.0f);
     pk::Input::releaseAll();
-    engine.frame(pk::Time::kFixedStep);
+    seconds(0.3);
     EXPECT_EQ(v.throttle, 0.0f);
     EXPECT_EQ(v.steering, 0.0f);
+    v.brake = 1.0f;  // stop where it got to
+    seconds(2.0);
+    v.brake = 0.0f;
     // Braking at a standstill puts it in reverse, and "down" then drives.
     pk::Input::setKey("s", true);
     engine.frame(pk::Time::kFixedStep);
     EXPECT_EQ(v.gear(), -1);
-    EXPECT_EQ(v.throttle, 1.0f);
+    EXPECT_GT(v.throttle, 0.0f);
+    EXPECT_EQ(v.brake, 0.0f);
     pk::Input::releaseAll();
-    engine.frame(pk::Time::kFixedStep);
+    seconds(0.3);
     driver.object().setActive(false);
 
     struct Case {
@@ -220,7 +230,7 @@ TEST_F(VehicleTest, KeyboardAndOnScreenControlsFeedTheInputs) {
         pads.setLeft(c.left);
         pads.setRight(c.right);
         pads.setSteeringWheelAngle(c.wheelAngle);
-        engine.frame(pk::Time::kFixedStep);
+        seconds(0.6);
         EXPECT_EQ(v.throttle, 1.0f);
         EXPECT_FLOAT_EQ(v.steering, c.steering);
     }
@@ -228,7 +238,7 @@ TEST_F(VehicleTest, KeyboardAndOnScreenControlsFeedTheInputs) {
     pads.setLeft(false);
     pads.setRight(false);
     pads.setSteeringWheelAngle(0.0f);
-    engine.frame(pk::Time::kFixedStep);
+    seconds(0.3);
     EXPECT_EQ(v.throttle, 0.0f);
     // Released controls leave the inputs to whoever else sets them.
     v.throttle = 0.5f;

@@ -129,6 +129,7 @@ pk::EngineDef engine(const Json& e, const std::string& where) {
     out.shiftUpRpm = number(e, "shiftUpRpm", where, out.idleRpm, out.maxRpm);
     out.shiftDownRpm = number(e, "shiftDownRpm", where, out.idleRpm, out.shiftUpRpm);
     out.shiftTime = number(e, "shiftTime", where, 0.0f, 2.0f);
+    out.engineBraking = number(e, "engineBraking", where, 0.0f, 1.0f);
     return out;
 }
 

@@ -84,11 +84,13 @@ void tune(pk::Vehicle& vehicle, const CarSpec& spec) {
         w.dampingCompression = t.suspension.dampingCompression;
         w.dampingRelaxation = t.suspension.dampingRelaxation;
         w.maxTravel = t.suspension.travel;
-        w.frictionSlip = t.grip;
+        // A little less grip at the front: at the limit the car runs wide instead of spinning.
+        w.frictionSlip = t.grip * (w.steered ? 0.92f : 1.08f);
         w.rollInfluence = t.rollInfluence;
     }
     vehicle.engine = t.engine;
-    vehicle.brakeForce = t.brakePerMass * t.mass;
+    vehicle.brakePerMass = t.brakePerMass;
+    vehicle.reverseCapKmh = t.reverseCapKmh;
     vehicle.dragCoefficient = t.drag;
     vehicle.rollingResistance = t.rollingResistance;
     vehicle.maxSteerAngle = t.steering.maxAngle;

@@ -10,6 +10,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RayTestWorld.h"
 #include "platform/physics/RigidBody.h"
 
 namespace pk {
@@ -92,7 +93,7 @@ struct PhysicsWorld::Bullet {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    RayTestWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 };
 

@@ -188,8 +188,7 @@ std::pair<Vec3, Quat> Vehicle::wheelPose(int wheel) const {
     return {toVec(t.getOrigin()), glm::normalize(toQuat(t.getRotation()))};
 }
 
-void Vehicle::updateEngine(float dt, float forwardSpeed) {
-    if (shiftTimer_ > 0.0f) shiftTimer_ = std::max(0.0f, shiftTimer_ - dt);
+float Vehicle::drivenRadius() const {
     float radius = 0.0f;
     int driven = 0;
     for (const WheelDef& w : wheels)
@@ -197,9 +196,13 @@ void Vehicle::updateEngine(float dt, float forwardSpeed) {
             radius += w.radius;
             ++driven;
         }
-    radius = driven ? radius / float(driven) : 0.34f;
+    return driven ? radius / float(driven) : 0.34f;
+}
+
+void Vehicle::updateEngine(float dt, float forwardSpeed) {
+    if (shiftTimer_ > 0.0f) shiftTimer_ = std::max(0.0f, shiftTimer_ - dt);
     const float ratio = gear_ >= 0 ? engine.gearRatios[gear_] : engine.reverseRatio;
-    const float wheelRpm = std::abs(forwardSpeed) / (2.0f * kPi * radius) * 60.0f;
+    const float wheelRpm = std::abs(forwardSpeed) / (2.0f * kPi * drivenRadius()) * 60.0f;
     float target;
     if (neutral || shifting())
         target = engine.idleRpm + std::clamp(throttle, 0.0f, 1.0f) * (engine.maxRpm - engine.idleRpm) * 0.9f;
@@ -235,35 +238,71 @@ void Vehicle::fixedUpdate() {
 
     const float gas = std::isfinite(throttle) ? std::clamp(throttle, 0.0f, 1.0f) : 0.0f;
     const float pedal = std::isfinite(brake) ? std::clamp(brake, 0.0f, 1.0f) : 0.0f;
+    brakeHeld_ = pedal > 0.0f ? std::min(brakeHeld_ + dt, brakeBuildTime) : 0.0f;
+    const float bite = brakeBuildTime > 0.0f ? brakeHeld_ / brakeBuildTime : 1.0f;
     int driven = 0, held = 0;
     for (const WheelDef& w : wheels) {
         driven += w.driven ? 1 : 0;
         held += w.handbrake ? 1 : 0;
     }
-    float driveForce = 0.0f;
-    if (!neutral && !shifting() && gas > 0.0f && pedal == 0.0f && rpm_ < engine.maxRpm && speed < maxSpeedKmh && driven > 0) {
-        const float ratio = gear_ >= 0 ? engine.gearRatios[gear_] : -engine.reverseRatio;
-        float radius = 0.0f;
-        for (const WheelDef& w : wheels)
-            if (w.driven) radius += w.radius / float(driven);
-        driveForce = engine.torqueAt(rpm_) * gas * ratio * engine.finalDrive / radius / float(driven);
+    const float radius = drivenRadius();
+    const bool inGear = !neutral && !shifting() && driven > 0;
+    const float ratio = (gear_ >= 0 ? engine.gearRatios[gear_] : engine.reverseRatio) * engine.finalDrive;
+    // Speed in the direction the gear drives, km/h.
+    const float geared = gear_ >= 0 ? forwardSpeedKmh() : -forwardSpeedKmh();
+
+    float driveForce = 0.0f;  // per driven wheel, newtons
+    float overrun = 1.0f;     // how far the engine holds the car back instead
+    if (inGear && gas > 0.0f) {
+        float asked = crawlKmh * std::pow(gas / std::max(crawlPedal, 0.01f), pedalProgression);
+        if (gear_ < 0) asked = std::min(asked, reverseCapKmh);
+        // Full drive until about 2 km/h short of the speed asked for, then less and less;
+        // faster than asked (downhill), the engine brakes.
+        const float share = std::clamp((asked - geared) / 2.0f, 0.0f, 1.0f);
+        overrun = std::clamp((geared - asked) / 2.0f, 0.0f, 1.0f);
+        if (pedal == 0.0f && rpm_ < engine.maxRpm) driveForce = engine.torqueAt(rpm_) * gas * share * ratio / radius / float(driven);
+        if (gear_ < 0) driveForce = -driveForce;
     }
+
+    // With the pedal up the engine holds the car back, fading out as the wheels stop.
+    float engineBrake = 0.0f;  // impulse per driven wheel
+    if (inGear && overrun > 0.0f) {
+        float peak = 0.0f;
+        for (const auto& point : engine.torqueCurve) peak = std::max(peak, point.second);
+        const float load = std::clamp((rpm_ - engine.idleRpm) / std::max(1.0f, engine.maxRpm - engine.idleRpm), 0.0f, 1.0f);
+        const float torque = engine.engineBraking * peak * (0.4f + 0.6f * load);
+        engineBrake = overrun * torque * ratio / radius / float(driven) * std::min(1.0f, speed / 3.6f) * dt;
+    }
+
+    // Nearly stopped with no pedal: held where it stands, the slope's pull taken away.
+    holding_ = gas == 0.0f && speed < holdBelowKmh && wheelsOnGround() >= 3;
     const int n = car.getNumWheels();
-    const float rolling = rollingResistance * rb.mass() * kGravity / float(std::max(n, 1)) * dt;
+    const float weight = rb.mass() * kGravity;
+    const float holdImpulse = holding_ ? weight / float(std::max(n, 1)) * dt : 0.0f;
+    if (holding_) {
+        const Vec3 up = transform().up();
+        const Vec3 g = rig_->world->gravity();
+        rb.addForce(-(g - up * glm::dot(g, up)) * rb.mass());
+    }
+
     for (int i = 0; i < n; ++i) {
         const WheelDef& w = wheels[i];
         if (w.steered) car.setSteeringValue(steerNow_ * lock, i);
-        float force = w.driven ? driveForce : 0.0f;
+        const float force = w.driven ? driveForce : 0.0f;
         // Bullet takes the brake as an impulse per step, and only on wheels without drive.
-        float brakeImpulse = pedal * brakeForce / float(n) * dt;
+        float brakeImpulse = pedal * bite * (brakePerMass + brakeAssist * speed / 3.6f) * rb.mass() / float(n) * dt + holdImpulse;
+        if (w.driven && force == 0.0f) brakeImpulse += engineBrake;
         if (handbrake && w.handbrake) brakeImpulse += handbrakeForce / float(std::max(held, 1)) * dt;
-        if (brakeImpulse > 0.0f) force = 0.0f;
-        if (force == 0.0f && brakeImpulse == 0.0f) brakeImpulse = rolling;
-        car.applyEngineForce(force, i);
+        car.applyEngineForce(brakeImpulse > 0.0f ? 0.0f : force, i);
         car.setBrake(brakeImpulse, i);
     }
+    // Air drag, and the tyres' rolling resistance (fading in over the first metre per second
+    // so that it never pushes a car at rest).
     const Vec3 v = rb.velocity();
-    rb.addForce(-v * glm::length(v) * dragCoefficient);
+    const float along = glm::length(v);
+    Vec3 resist = -v * along * dragCoefficient;
+    if (along > 1e-4f) resist -= v / along * (rollingResistance * weight * std::min(1.0f, along));
+    rb.addForce(resist);
 }
 
 void Vehicle::update() {
@@ -364,7 +403,6 @@ void KeyboardDriver::update() {
     const bool any = up || down || left || right || space;
     // Hands off the inputs while no key is held, so on-screen controls can drive too.
     if (!any && !engaged_) return;
-    engaged_ = any;
     bool gas = up, stop = down;
     if (reverseAtStandstill) {
         const float speed = v->forwardSpeedKmh();
@@ -372,10 +410,10 @@ void KeyboardDriver::update() {
         if (up && !down && v->gear() < 0 && speed > -1.0f) v->changeGear(0);
         if (v->gear() < 0) std::swap(gas, stop);  // in reverse, "down" drives and "up" brakes
     }
-    v->throttle = gas ? 1.0f : 0.0f;
-    v->brake = stop ? 1.0f : 0.0f;
-    v->steering = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
-    v->handbrake = space;
+    feel.ease(gas ? 1.0f : 0.0f, stop ? 1.0f : 0.0f, (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), true, space,
+              float(Time::deltaTime()));
+    feel.write(*v);
+    engaged_ = any || !feel.idle();
 }
 
 void VehicleControls::update() {
@@ -385,20 +423,18 @@ void VehicleControls::update() {
     const float angle = std::isfinite(steeringWheelAngle) ? steeringWheelAngle : 0.0f;
     const bool any = gas || brakePedal || handbrakeHeld || (wheel ? angle != 0.0f : (left || right));
     if (!any && !engaged_) return;
-    engaged_ = any;
-    v->throttle = gas ? 1.0f : 0.0f;
-    v->brake = brakePedal ? 1.0f : 0.0f;
-    v->handbrake = handbrakeHeld;
-    if (wheel)
-        v->steering = steeringWheelLock > 0.0f ? std::clamp(angle / steeringWheelLock, -1.0f, 1.0f) : 0.0f;
-    else
-        v->steering = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    const float steer = wheel ? (steeringWheelLock > 0.0f ? std::clamp(angle / steeringWheelLock, -1.0f, 1.0f) : 0.0f)
+                              : (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    feel.ease(gas ? 1.0f : 0.0f, brakePedal ? 1.0f : 0.0f, steer, !wheel, handbrakeHeld, float(Time::deltaTime()));
+    feel.write(*v);
+    engaged_ = any || !feel.idle();
 }
 
 void VehicleControls::onDisable() {
     // Only when it was feeding the car: another input (the keyboard) may be driving it.
     if (!engaged_) return;
     engaged_ = false;
+    feel.reset();
     Vehicle* v = Vehicle::active().get();
     if (!v) return;
     v->throttle = 0.0f;

@@ -10,6 +10,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
+#include "platform/vehicle/PedalFeel.h"
 
 class btRaycastVehicle;
 class btRigidBody;
@@ -57,6 +58,7 @@ struct EngineDef {
     float shiftUpRpm = 6000.0f;
     float shiftDownRpm = 2500.0f;
     float shiftTime = 0.25f;  // seconds without drive while a gear goes in
+    float engineBraking = 0.15f;  // of the peak torque, against the wheels with the pedal up
     // The torque curve at an rpm (linear between points, flat beyond the ends).
     float torqueAt(float rpm) const;
 };
@@ -87,14 +89,24 @@ public:
     std::vector<WheelDef> wheels = fourWheels(0.8f, 1.35f, -1.3f, -0.1f, 0.34f);
     EngineDef engine;
     DamageModel damage;
-    float brakeForce = 9000.0f;       // newtons over all wheels at full brake
+    float brakePerMass = 8.0f;        // newtons per kilogram of the car over all wheels at full brake
+    float brakeAssist = 0.12f;        // more of it per m/s of speed: a stop from speed presses harder
+    float brakeBuildTime = 0.1f;      // seconds for the brake to bite fully once pressed
     float handbrakeForce = 6000.0f;   // newtons over the handbrake wheels
     float maxSteerAngle = 35.0f;      // degrees at full lock, at low speed
     float highSpeedSteerFactor = 0.4f;  // of full lock left at 120 km/h
     float steerSpeed = 4.0f;          // steering travel per second (full lock is 1)
     float dragCoefficient = 0.9f;     // air drag, newtons per (m/s)^2
     float rollingResistance = 0.015f; // of the weight
-    float maxSpeedKmh = 180.0f;
+    float reverseCapKmh = 20.0f;
+    // The pedal asks for a speed as much as for torque: a third of it (crawlPedal) settles at
+    // crawlKmh, and the speed asked for grows with the pedal's power `pedalProgression`, so
+    // that a full pedal asks for no limit at all.
+    float crawlKmh = 7.0f;
+    float crawlPedal = 1.0f / 3.0f;
+    float pedalProgression = 4.0f;
+    // With the pedal up and slower than this the car is held where it stands, on a slope too.
+    float holdBelowKmh = 1.0f;
 
     // Inputs.
     float throttle = 0.0f;  // 0..1
@@ -130,6 +142,8 @@ public:
     bool shifting() const { return shiftTimer_ > 0.0f; }
 
     float rpm() const { return rpm_; }
+    // True while the car is held at a standstill (no pedal, nearly stopped).
+    bool holding() const { return holding_; }
     // Speed along the car's heading; forwardSpeedKmh is negative when rolling backwards.
     float speedKmh() const;
     float forwardSpeedKmh() const;
@@ -165,6 +179,7 @@ private:
     bool ensureRig();
     void dropRig();
     void updateEngine(float dt, float forwardSpeed);
+    float drivenRadius() const;
 
     std::unique_ptr<Rig> rig_;
     int gear_ = 0;
@@ -172,6 +187,8 @@ private:
     float rpm_ = 900.0f;
     float steerNow_ = 0.0f;
     float pitch_ = 0.8f;
+    float brakeHeld_ = 0.0f;  // seconds the brake pedal has been down
+    bool holding_ = false;
     std::array<float, kPartKinds> damage_{};
     bool warnedNoBody_ = false;
     static inline Ref<Vehicle> active_;
@@ -179,12 +196,14 @@ private:
 
 // Drives a vehicle (the active one unless told) from the keyboard: up/w throttle, down/s
 // brake, left/a and right/d steer, space the handbrake. Braking at a standstill engages
-// reverse and throttle at a standstill in reverse engages first gear, when asked to.
+// reverse and throttle at a standstill in reverse engages first gear, when asked to. The
+// pedal and the steering ease in and out (`feel`).
 class KeyboardDriver : public Component {
     PK_COMPONENT(KeyboardDriver)
 public:
     Ref<Vehicle> target;
     bool reverseAtStandstill = true;
+    PedalFeel feel;
     void update() override;
 
 private:
@@ -192,8 +211,9 @@ private:
 };
 
 // Pedal and button states for the on-screen controls. Buttons bind to its operations; each
-// frame it feeds the active vehicle while any control is held (and once more on release).
-// With the steering-wheel control type the wheel angle steers, else the left/right buttons.
+// frame it feeds the active vehicle while any control is held (and until the eased inputs
+// are back at rest). With the steering-wheel control type the wheel angle steers, else the
+// left/right buttons; the pedal and the buttons' steering ease in and out (`feel`).
 class VehicleControls : public Component {
     PK_COMPONENT(VehicleControls)
 public:
@@ -204,6 +224,7 @@ public:
     bool handbrakeHeld = false;
     float steeringWheelAngle = 0.0f;  // degrees, negative to the left
     float steeringWheelLock = 450.0f; // the angle that means full lock
+    PedalFeel feel;
 
     void setGas(bool held) { gas = held; }
     void setBrake(bool held) { brakePedal = held; }
