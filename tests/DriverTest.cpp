@@ -3,11 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Driver.h"
+#include "app/QaDriverOps.h"
+#include "platform/audio/AudioLog.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "services/AppOpenAdManager.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
@@ -377,3 +385,175 @@ TEST_F(DriverTest, RunStopsWhenTheGameQuitsAndAtEndOfInput) {
         EXPECT_FALSE(fresh.quitRequested());
     }
 }
+
+// --- the QA commands ---------------------------------------------------------------------
+
+namespace {
+
+class DriverQaTest : public DriverTest {
+protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        app::installQaOps(driver);
+    }
+    void TearDown() override {
+        pk::Time::setTimeScale(1.0);
+        AppOpenAdManager::instance.reset();
+        DriverTest::TearDown();
+    }
+    std::string refusal(const std::string& line) {
+        Json a = ask(line);
+        EXPECT_EQ(a.value("ok", true), false) << line;
+        return a.value("error", "");
+    }
+};
+
+TEST_F(DriverQaTest, PoseReadsAndSetsTheWorldPoseUnderARotatedParent) {
+    auto& base = pk::create("Base");
+    base.transform().setPosition(pk::Vec3(10, 0, 0));
+    base.transform().setRotation(pk::fromEulerDegrees(pk::Vec3(0, 90, 0)));
+    pk::create("Arm", &base).transform().setLocalPosition(pk::Vec3(0, 0, 2));
+
+    Json pose = ok(R"({"op":"pose","path":"Base/Arm"})");
+    EXPECT_NEAR(pose["position"][0].get<double>(), 12.0, 1e-5) << "the parent's turn carries the arm along x";
+    EXPECT_NEAR(pose["position"][2].get<double>(), 0.0, 1e-5);
+
+    pose = ok(R"({"op":"pose","path":"Base/Arm","position":[1,2,3],"rotation":[0,0,0,1]})");
+    EXPECT_NEAR(pose["position"][1].get<double>(), 2.0, 1e-5);
+    pk::SceneObject& arm = *engine.findPath("Base/Arm");
+    EXPECT_NEAR(glm::length(arm.transform().position() - pk::Vec3(1, 2, 3)), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(arm.transform().rotation(), pk::identityRotation())), 1.0f, 1e-5f);
+
+    EXPECT_THAT(refusal(R"({"op":"pose","path":"Base","position":[1,2]})"), HasSubstr("3 numbers"));
+    EXPECT_THAT(refusal(R"({"op":"pose","path":"Base","rotation":[0,0,0,0]})"), HasSubstr("all zeros"));
+}
+
+TEST_F(DriverQaTest, SetWritesPlainFieldsAndRefusesTheRest) {
+    EXPECT_EQ(ok(R"({"op":"set","path":"Gauges/Main","component":"DriverTestGauge","field":"level","value":9})")["value"], 9);
+    EXPECT_EQ(ok(R"({"op":"get","path":"Gauges/Main","component":"DriverTestGauge","field":"level"})")["value"], 9);
+    EXPECT_EQ(ok(R"({"op":"set","component":"DriverTestMeter","field":"reading","value":1.5})")["value"], 1.5);
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {R"({"op":"set","path":"Gauges/Main","component":"DriverTestGauge","field":"partner","value":"Bare"})",
+         "not a bool, number or string"},
+        {R"({"op":"set","path":"Gauges/Main","component":"DriverTestGauge","field":"level","value":"high"})", "does not fit"},
+        {R"({"op":"set","path":"Gauges/Main","component":"DriverTestGauge","field":"level","value":2.5})", "does not fit"},
+        {R"({"op":"set","path":"Gauges/Main","component":"DriverTestGauge","field":"depth","value":1})", "no field"},
+        {R"({"op":"set","path":"Gauges/Main","component":"DriverTestGauge","field":"level"})", "\"value\""},
+    };
+    for (const auto& r : refused) EXPECT_THAT(refusal(r.line), HasSubstr(r.error)) << r.line;
+    EXPECT_EQ(ok(R"({"op":"get","path":"Gauges/Main","component":"DriverTestGauge","field":"level"})")["value"], 9);
+}
+
+TEST_F(DriverQaTest, APathNamingTwoObjectsNamesBothOrTakesAMatch) {
+    auto& first = pk::create("Loading");
+    first.layer = 1;
+    auto& second = pk::create("Loading");
+    second.layer = 2;
+    second.setActive(false);
+    const std::string error = refusal(R"({"op":"active","path":"Loading"})");
+    EXPECT_THAT(error, HasSubstr("2 objects at \"Loading\""));
+    EXPECT_THAT(error, HasSubstr("\"Loading\"[" + std::to_string(first.siblingIndex()) + "], active"));
+    EXPECT_THAT(error, HasSubstr("\"Loading\"[" + std::to_string(second.siblingIndex()) + "], inactive"));
+    EXPECT_EQ(ok(R"({"op":"active","path":"Loading","match":1})")["value"], false);
+    EXPECT_EQ(ok(R"({"op":"active","path":"Loading","match":0})")["value"], true);
+    EXPECT_THAT(refusal(R"({"op":"active","path":"Loading","match":2})"), HasSubstr("2 object(s)"));
+
+    // Several components of one type on one object: "index" picks, the first by default.
+    auto& twin = pk::create("Twin");
+    twin.add<Gauge>().level = 1;
+    twin.add<Gauge>().level = 2;
+    EXPECT_EQ(ok(R"({"op":"get","path":"Twin","component":"DriverTestGauge","field":"level"})")["value"], 1);
+    EXPECT_EQ(ok(R"({"op":"get","path":"Twin","component":"DriverTestGauge","field":"level","index":1})")["value"], 2);
+    EXPECT_THAT(refusal(R"({"op":"get","path":"Twin","component":"DriverTestGauge","field":"level","index":2})"),
+                HasSubstr("has 2 DriverTestGauge"));
+}
+
+TEST_F(DriverQaTest, TimeScaleAndTheBackgroundNotices) {
+    EXPECT_EQ(ok(R"({"op":"timescale","set":0.5})")["value"], 0.5);
+    EXPECT_EQ(pk::Time::timeScale(), 0.5);
+    EXPECT_EQ(ok(R"({"op":"timescale"})")["value"], 0.5);
+    EXPECT_THAT(refusal(R"({"op":"timescale","set":-1})"), HasSubstr("at least 0"));
+
+    std::vector<bool> heard;
+    const int id = pk::Application::addPauseListener([&](bool paused) { heard.push_back(paused); });
+    ok(R"({"op":"app","state":"background"})");
+    ok(R"({"op":"frames","n":1})");
+    ok(R"({"op":"app","state":"foreground"})");
+    ok(R"({"op":"frames","n":1})");
+    pk::Application::removePauseListener(id);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    EXPECT_THAT(refusal(R"({"op":"app","state":"asleep"})"), HasSubstr("\"background\" or \"foreground\""));
+}
+
+TEST_F(DriverQaTest, TheAppOpenManagerIsReachedOutsideEveryScene) {
+    AppOpenAdManager::instance.reset();
+    EXPECT_THAT(refusal(R"({"op":"get","service":"AppOpenAdManager","field":"isShowingAd"})"), HasSubstr("no app-open manager"));
+    AppOpenAdManager::Instance();
+    EXPECT_EQ(ok(R"({"op":"get","service":"AppOpenAdManager","field":"isShowingAd"})")["value"], false);
+    EXPECT_EQ(ok(R"({"op":"call","service":"AppOpenAdManager","method":"IsAdAvailable"})")["value"], false);
+    EXPECT_THAT(refusal(R"({"op":"get","service":"Nobody","field":"x"})"), HasSubstr("\"AppOpenAdManager\""));
+}
+
+TEST_F(DriverQaTest, EverySourceOfAnObjectItsMixerAndTheClipsStarted) {
+    ok(R"({"op":"sounds"})");  // everything before this test
+    auto mixer = std::make_shared<pk::AudioMixer>("Vehicle");
+    mixer->expose("Engine", -6.0f);
+    auto& player = pk::create("Player");
+    const char* clips[] = {"music", "effect", "click"};
+    for (const char* name : clips) player.add<pk::AudioSource>().clip = pk::makeClip(name, 2.0);
+    auto sources = player.getAll<pk::AudioSource>();
+    sources[1]->output = mixer;
+    sources[2]->play();
+    sources[1]->playOneShot(pk::makeClip("horn", 0.5));
+
+    const Json all = ok(R"({"op":"audio","path":"Player"})")["sources"];
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2]["clip"], "click");
+    EXPECT_EQ(all[2]["clip_playing"], true);
+    EXPECT_EQ(all[0]["playing"], false);
+    EXPECT_EQ(ok(R"({"op":"audio","path":"Player","source":1})")["source"]["mixer"], "Vehicle");
+    EXPECT_EQ(ok(R"({"op":"audio","path":"Player","source":"click"})")["source"]["index"], 2);
+    EXPECT_THAT(refusal(R"({"op":"audio","path":"Player","source":3})"), HasSubstr("has 3 audio sources"));
+
+    EXPECT_EQ(ok(R"({"op":"mixer"})")["mixers"]["Vehicle"]["Engine"], -6.0);
+
+    const Json started = ok(R"({"op":"sounds"})")["started"];
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0]["clip"], "click");
+    EXPECT_EQ(started[1], (Json{{"source", "Player"}, {"action", "oneshot"}, {"clip", "horn"}}));
+    EXPECT_TRUE(ok(R"({"op":"sounds"})")["started"].empty()) << "only what started since the last read";
+}
+
+// A POSIX rule needs no zone database: Western European time, summer time from the last
+// Sunday of March at 01:00 to the last Sunday of October at 02:00 local.
+TEST_F(DriverQaTest, ClockSetUsesTheOffsetInForceAtTheTimeGiven) {
+    const char* old = getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "WET0WEST,M3.5.0/1,M10.5.0", 1);
+    tzset();
+    const struct {
+        const char* set;
+        const char* now;
+        int offset;
+    } cases[] = {
+        {"2026-01-15T12:00:00", "2026-01-15T12:00:00", 0},
+        {"2026-07-01T12:00:00", "2026-07-01T12:00:00", 3600},  // set while the frozen clock says winter
+        {"2026-12-01T08:00:00", "2026-12-01T08:00:00", 0},
+        {"2026-03-29T01:30:00", "2026-03-29T02:30:00", 3600},  // skipped: read on into summer time
+    };
+    for (const auto& c : cases) {
+        const Json a = ok(std::string(R"({"op":"clock","set":")") + c.set + "\"}");
+        EXPECT_EQ(a["now"], c.now) << c.set;
+        EXPECT_EQ(a["utc_offset_s"], c.offset) << c.set;
+    }
+    const Json repeated = ok(R"({"op":"clock","set":"2026-10-25T01:30:00"})");  // happens twice
+    EXPECT_EQ(repeated["now"], "2026-10-25T01:30:00");
+    EXPECT_TRUE(repeated["utc_offset_s"] == 0 || repeated["utc_offset_s"] == 3600);
+    saved.empty() && !old ? unsetenv("TZ") : setenv("TZ", saved.c_str(), 1);
+    tzset();
+}
+
+}  // namespace

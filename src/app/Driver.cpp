@@ -99,6 +99,8 @@ Driver::Driver(pk::Engine& engine) : engine_(engine) {
 
 void Driver::setHandler(const std::string& op, Handler handler) { handlers_[op] = std::move(handler); }
 
+void Driver::addService(const std::string& name, Service service) { services_[name] = std::move(service); }
+
 std::string Driver::handle(const std::string& line) {
     Json fields;
     std::string error;
@@ -197,11 +199,62 @@ Json Driver::key(const Json& c) {
 
 // --- objects and components -----------------------------------------------------------------
 
+std::vector<pk::SceneObject*> Driver::objectsAt(const std::string& path) const {
+    std::vector<std::string> names;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = path.find('/', begin);
+        names.push_back(path.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) break;
+        begin = end + 1;
+    }
+    std::vector<pk::SceneObject*> found;
+    auto walk = [&](auto& self, pk::SceneObject& object, std::size_t depth) -> void {
+        if (object.destroyPending() || object.name != names[depth]) return;
+        if (depth + 1 == names.size()) {
+            found.push_back(&object);
+            return;
+        }
+        for (auto& child : object.children()) self(self, *child, depth + 1);
+    };
+    for (pk::Scene* scene : {&engine_.activeScene(), &engine_.keptScene()})
+        for (auto& root : scene->roots()) walk(walk, *root, 0);
+    return found;
+}
+
+namespace {
+
+// Tells apart objects that share a path: the place of each step among its siblings.
+std::string whereIs(const pk::SceneObject& object, const pk::Engine& engine) {
+    std::string steps;
+    for (const pk::SceneObject* o = &object; o; o = o->parent())
+        steps = jsonText(o->name) + "[" + std::to_string(o->siblingIndex()) + "]" + (steps.empty() ? "" : "/") + steps;
+    const bool kept = object.scene() == &const_cast<pk::Engine&>(engine).keptScene();
+    return steps + (kept ? " in the kept scene" : "") + (object.activeInHierarchy() ? ", active" : ", inactive");
+}
+
+}  // namespace
+
 pk::SceneObject& Driver::objectAt(const Json& c) {
     const std::string path = requiredString(c, "path");
-    pk::SceneObject* object = engine_.findPath(path);
-    if (!object) throw CommandError(opOf(c) + ": no object at " + jsonText(path));
-    return *object;
+    const auto found = objectsAt(path);
+    if (found.empty()) throw CommandError(opOf(c) + ": no object at " + jsonText(path));
+    if (const Json* m = member(c, "match")) {
+        if (!m->is_number_integer() || (!m->is_number_unsigned() && m->get<long long>() < 0))
+            wrongType(c, "match", "a whole number >= 0", *m);
+        const auto index = m->get<unsigned long long>();
+        if (index >= found.size())
+            throw CommandError(opOf(c) + ": \"match\" " + std::to_string(index) + " but " + std::to_string(found.size()) +
+                               " object(s) at " + jsonText(path));
+        return *found[index];
+    }
+    if (found.size() > 1) {
+        std::string which;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            which += (i ? "; " : "") + std::to_string(i) + ": " + whereIs(*found[i], engine_);
+        throw CommandError(opOf(c) + ": " + std::to_string(found.size()) + " objects at " + jsonText(path) + " (" + which +
+                           "); give a \"match\"");
+    }
+    return *found.front();
 }
 
 pk::Component* Driver::componentOn(const pk::SceneObject& object, const std::string& type) const {
@@ -210,13 +263,35 @@ pk::Component* Driver::componentOn(const pk::SceneObject& object, const std::str
     return nullptr;
 }
 
+Driver::Service& Driver::serviceFor(const Json& c) {
+    const std::string name = requiredString(c, "service");
+    auto it = services_.find(name);
+    if (it == services_.end()) {
+        std::string known;
+        for (const auto& [n, s] : services_) known += (known.empty() ? "" : ", ") + jsonText(n);
+        throw CommandError(opOf(c) + ": no service " + jsonText(name) + " (there are: " + known + ")");
+    }
+    return it->second;
+}
+
 pk::Component& Driver::targetComponent(const Json& c) {
     const std::string type = requiredString(c, "component");
     if (member(c, "path")) {
         pk::SceneObject& object = objectAt(c);
-        pk::Component* found = componentOn(object, type);
-        if (!found) throw CommandError(opOf(c) + ": no " + type + " on " + jsonText(object.path()));
-        return *found;
+        std::vector<pk::Component*> onObject;
+        for (pk::Component* found : engine_.componentsNamed(type, true))
+            if (&found->object() == &object) onObject.push_back(found);
+        if (onObject.empty()) throw CommandError(opOf(c) + ": no " + type + " on " + jsonText(object.path()));
+        std::size_t index = 0;
+        if (const Json* i = member(c, "index")) {
+            if (!i->is_number_integer() || (!i->is_number_unsigned() && i->get<long long>() < 0))
+                wrongType(c, "index", "a whole number >= 0", *i);
+            index = i->get<std::size_t>();
+            if (index >= onObject.size())
+                throw CommandError(opOf(c) + ": \"index\" " + std::to_string(index) + " but " + jsonText(object.path()) +
+                                   " has " + std::to_string(onObject.size()) + " " + type);
+        }
+        return *onObject[index];
     }
     auto found = engine_.componentsNamed(type, true);
     if (found.empty()) throw CommandError(opOf(c) + ": no " + type + " exists");
@@ -248,13 +323,22 @@ Json Driver::press(const Json& c) {
 }
 
 Json Driver::call(const Json& c) {
-    pk::Component& component = targetComponent(c);
     const std::string method = requiredString(c, "method");
     Json arg;
     if (const Json* a = member(c, "arg")) {
         if (a->is_object() || a->is_array()) wrongType(c, "arg", "an int, bool, number or string", *a);
         arg = *a;
     }
+    if (member(c, "service")) {
+        Service& service = serviceFor(c);
+        auto it = service.methods.find(method);
+        if (it == service.methods.end())
+            throw CommandError("call: " + c.at("service").get<std::string>() + " has no operation " + jsonText(method));
+        Json result = it->second(arg);
+        if (result.is_null()) return nullptr;
+        return {{"value", std::move(result)}};
+    }
+    pk::Component& component = targetComponent(c);
     if (!pk::Registry::hasMethod(component, method))
         throw CommandError("call: " + describe(component) + " has no operation " + jsonText(method));
     Json result = pk::Registry::call(component, method, arg);
@@ -263,8 +347,15 @@ Json Driver::call(const Json& c) {
 }
 
 Json Driver::get(const Json& c) {
-    pk::Component& component = targetComponent(c);
     const std::string field = requiredString(c, "field");
+    if (member(c, "service")) {
+        Service& service = serviceFor(c);
+        auto it = service.fields.find(field);
+        if (it == service.fields.end())
+            throw CommandError("get: " + c.at("service").get<std::string>() + " has no field " + jsonText(field));
+        return {{"value", it->second()}};
+    }
+    pk::Component& component = targetComponent(c);
     return {{"value", pk::Registry::field(component, field)}};
 }
 
@@ -319,15 +410,17 @@ Json Driver::clock(const Json& c) {
     if ((set != nullptr) == (advance != nullptr)) throw CommandError("clock needs either \"set\" or \"advance_s\"");
     if (set) {
         if (!set->is_string()) wrongType(c, "set", "a local time \"YYYY-MM-DDTHH:MM:SS\"", *set);
-        const auto offset = pk::Clock::utcOffsetAt(pk::Clock::now().utcTicks());
-        const auto local = pk::DateTime::parse(set->get<std::string>(), offset);
+        // The offset in force at the time given, not today's: a date across a daylight-saving
+        // change is otherwise an hour out.
+        const auto local = pk::DateTime::parseInSystemZone(set->get<std::string>());
         if (!local) wrongType(c, "set", "a local time \"YYYY-MM-DDTHH:MM:SS\"", *set);
         pk::Clock::setFixed(*local);
     } else {
         if (!advance->is_number()) wrongType(c, "advance_s", "a number", *advance);
         pk::Clock::advance(advance->get<double>());
     }
-    return {{"now", pk::Clock::now().iso()}};
+    const pk::DateTime now = pk::Clock::now();
+    return {{"now", now.iso()}, {"utc_offset_s", now.utcOffsetSeconds}};
 }
 
 Json Driver::quit(const Json&) {

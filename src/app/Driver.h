@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,23 @@ public:
     // available" until the packages behind them plug in their own.
     void setHandler(const std::string& op, Handler handler);
 
+    // Something that lives outside every scene, reached by "get" and "call" with
+    // "service": NAME instead of "component".
+    struct Service {
+        std::map<std::string, std::function<nlohmann::json()>> fields;
+        std::map<std::string, std::function<nlohmann::json(const nlohmann::json& arg)>> methods;
+    };
+    void addService(const std::string& name, Service service);
+
+    // The object at the command's "path". A path that names several objects is refused with
+    // each of them described, unless "match" (0-based, in that order) picks one.
+    pk::SceneObject& objectAt(const nlohmann::json& c);
+    // Every object at a path, the active scene's first, then the kept scene's.
+    std::vector<pk::SceneObject*> objectsAt(const std::string& path) const;
+    // With "path": the component of that type on that object ("index" picks among several
+    // of that type, 0 by default); without: its one live instance.
+    pk::Component& targetComponent(const nlohmann::json& c);
+
 private:
     nlohmann::json dispatch(const nlohmann::json& command);
 
@@ -62,14 +80,13 @@ private:
     nlohmann::json quit(const nlohmann::json& c);
 
     nlohmann::json runFrames(long long count, double dt);
-    pk::SceneObject& objectAt(const nlohmann::json& c);
     // The component of that type on `object`, or nullptr.
     pk::Component* componentOn(const pk::SceneObject& object, const std::string& type) const;
-    // With "path": the component of that type on that object; without: its one live instance.
-    pk::Component& targetComponent(const nlohmann::json& c);
+    Service& serviceFor(const nlohmann::json& c);
 
     pk::Engine& engine_;
     std::map<std::string, Handler> handlers_;
+    std::map<std::string, Service> services_;
     std::size_t logCursor_ = 0;  // from the first line, so the first read shows start-up
     std::size_t analyticsCursor_ = 0;
     bool quit_ = false;

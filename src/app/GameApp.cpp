@@ -2,6 +2,7 @@
 
 #include "app/AdsDriverOps.h"
 #include "app/DriveDriverOps.h"
+#include "app/QaDriverOps.h"
 
 #include <chrono>
 #include <csignal>
@@ -106,6 +107,7 @@ int GameApp::runAutomation(std::istream& in, std::ostream& out) {
     Driver driver(engine_);
     installAdsOps(driver);
     installDriveOps(driver);
+    installQaOps(driver);
     const int code = driver.run(in, out);
     pk::Log::info(driver.quitRequested() ? "Automation: quit" : "Automation: end of input");
     return code;

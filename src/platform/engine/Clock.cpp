@@ -104,6 +104,27 @@ DateTime DateTime::fromCivil(int year, int month, int day, int hour, int minute,
     return DateTime{std::clamp<std::int64_t>(seconds, 0, kMaxSeconds) * kTicksPerSecond, utcOffsetSeconds};
 }
 
+std::optional<DateTime> DateTime::parseInSystemZone(const std::string& isoLocal) {
+    const std::optional<DateTime> given = parse(isoLocal, 0);
+    if (!given) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = given->year() - 1900;
+    tm.tm_mon = given->month() - 1;
+    tm.tm_mday = given->day();
+    tm.tm_hour = given->hour();
+    tm.tm_min = given->minute();
+    tm.tm_sec = given->second();
+    tm.tm_isdst = -1;
+    if (std::mktime(&tm) == static_cast<std::time_t>(-1) && tm.tm_isdst < 0) {
+        // Outside what the C library can represent: the offset in force now is the best guess.
+        return parse(isoLocal, systemOffsetAt(given->ticks));
+    }
+    // mktime has normalised the fields (a skipped time moves on by the change) and filled in
+    // the offset of the reading it chose.
+    return fromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                     static_cast<std::int32_t>(tm.tm_gmtoff));
+}
+
 std::optional<DateTime> DateTime::parse(const std::string& s, std::int32_t utcOffsetSeconds) {
     if (s.size() != 19) return std::nullopt;
     for (std::size_t i = 0; i < s.size(); ++i) {

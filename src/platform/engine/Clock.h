@@ -24,6 +24,10 @@ struct DateTime {
     // Exactly "YYYY-MM-DDTHH:MM:SS"; nullopt on anything else or on an impossible date.
     // Silent: the caller knows what the text was and logs with that context.
     static std::optional<DateTime> parse(const std::string& isoLocal, std::int32_t utcOffsetSeconds);
+    // The same text as a local time of the system's time zone, with the offset in force at
+    // that time. A time that a daylight-saving change skips or repeats is read as the C
+    // library's mktime reads it with daylight saving unknown.
+    static std::optional<DateTime> parseInSystemZone(const std::string& isoLocal);
 
     int year() const;
     int month() const;

@@ -51,6 +51,16 @@ Json Registry::field(const Component& component, const std::string& field) {
     return it->second(component);
 }
 
+void Registry::setField(Component& component, const std::string& field, const Json& value) {
+    const TypeInfo* info = find(component.typeName());
+    if (!info) throw RegistryError(std::string(component.typeName()) + " is not registered");
+    auto it = info->setters.find(field);
+    if (it != info->setters.end()) return it->second(component, value);
+    if (info->fields.count(field))
+        throw RegistryError(std::string(component.typeName()) + " field \"" + field + "\" is not a bool, number or string");
+    throw RegistryError(std::string(component.typeName()) + " has no field \"" + field + "\"");
+}
+
 bool Registry::hasMethod(const Component& component, const std::string& method) {
     const TypeInfo* info = find(component.typeName());
     return info && info->methods.count(method) > 0;

@@ -30,6 +30,8 @@ struct TypeInfo {
     std::string name;
     std::map<std::string, std::function<Json(Component&, const Json&)>> methods;
     std::map<std::string, std::function<Json(const Component&)>> fields;
+    // The fields of plain type (bool, number, string) can be set as well.
+    std::map<std::string, std::function<void(Component&, const Json&)>> setters;
 };
 
 namespace detail {
@@ -62,6 +64,9 @@ Json toJson(const V& value) {
         return Json("<" + std::string(typeid(D).name()) + ">");
     }
 }
+
+template <class V>
+constexpr bool settable = std::is_same_v<V, bool> || std::is_arithmetic_v<V> || std::is_same_v<V, std::string>;
 
 template <class A>
 std::decay_t<A> fromJson(const Json& arg, const std::string& method) {
@@ -129,6 +134,10 @@ public:
         info_.fields[name] = [member](const Component& c) -> Json {
             return detail::toJson(static_cast<const T&>(c).*member);
         };
+        if constexpr (detail::settable<F>)
+            info_.setters[name] = [member, name](Component& c, const Json& value) {
+                static_cast<T&>(c).*member = detail::fromJson<F>(value, name);
+            };
         return *this;
     }
 
@@ -157,6 +166,9 @@ public:
     // Calls a registered operation; the result is null for a void operation.
     static Json call(Component& component, const std::string& method, const Json& arg = Json());
     static Json field(const Component& component, const std::string& field);
+    // Sets a field of plain type; throws RegistryError for an unknown field, one of another
+    // type, or a value that does not fit it.
+    static void setField(Component& component, const std::string& field, const Json& value);
     static bool hasMethod(const Component& component, const std::string& method);
 
 private:
