@@ -2,6 +2,7 @@
 // and a vehicle that claims the active slot.
 #include <gtest/gtest.h>
 
+#include "controls/CarControls.h"
 #include "controls/GearSliderControl.h"
 #include "controls/Kestrel_Gear_Custom.h"
 #include "platform/engine/Engine.h"
@@ -91,6 +92,56 @@ TEST_F(GearSliderTest, NoActiveVehicleLeavesEverythingAlone) {
     for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
     EXPECT_EQ(car.gear(), -1);
     EXPECT_FLOAT_EQ(L->value(), 0.9f);
+}
+
+// The gear button changes the car's gear, not only the display; the display and both sliders
+// follow the gear whichever control changed it.
+TEST_F(GearSliderTest, TheGearButtonChangesTheGearAndEveryControlFollowsTheGear) {
+    auto& car = addCar();
+    CarControls& display = *CarControls::Instance;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
+    };
+    const auto showsReverse = [&] {
+        for (const auto& image : display.GearI)
+            if (image->sprite != display.GR) return false;
+        return !display.D;
+    };
+
+    display.Gear();  // drive -> reverse
+    frames(20);
+    EXPECT_EQ(car.gear(), -1);
+    EXPECT_TRUE(showsReverse());
+    EXPECT_FLOAT_EQ(L->value(), 1.0f);
+    EXPECT_FLOAT_EQ(R->value(), 1.0f);
+    display.Gear();  // reverse -> first
+    frames(20);
+    EXPECT_EQ(car.gear(), 0);
+    EXPECT_TRUE(display.D);
+    EXPECT_FLOAT_EQ(L->value(), 0.0f);
+
+    // Neutral on a slider, then the button: reverse, out of neutral.
+    L->setValue(0.3f);
+    frames(2);
+    EXPECT_TRUE(display.D) << "neutral shows drive, as before";
+    EXPECT_FLOAT_EQ(R->value(), 0.3f) << "a slider within the position keeps its value";
+    display.Gear();
+    frames(20);
+    EXPECT_EQ(car.gear(), -1);
+    EXPECT_FALSE(car.neutral);
+    EXPECT_FLOAT_EQ(R->value(), 1.0f);
+
+    // Another control (the keyboard at a standstill) puts it back in first: all follow.
+    car.changeGear(0);
+    frames(2);
+    EXPECT_TRUE(display.D);
+    EXPECT_FLOAT_EQ(L->value(), 0.0f);
+    EXPECT_FLOAT_EQ(R->value(), 0.0f);
+    // And the slider still answers a move to reverse afterwards.
+    R->setValue(1.0f);
+    frames(20);
+    EXPECT_EQ(car.gear(), -1);
+    EXPECT_TRUE(showsReverse());
 }
 
 }  // namespace

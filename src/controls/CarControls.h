@@ -5,7 +5,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/ui/Image.h"
 
-// The gear display next to the pedals: drive or reverse, flipped by the gear button.
+// The gear display next to the pedals: drive or reverse, flipped by the gear button, which
+// puts the player's car in reverse or back in first gear. Display and gear sliders follow
+// the car's gear whichever control changed it.
 class CarControls : public pk::Component {
     PK_COMPONENT(CarControls)
 public:
@@ -27,8 +29,13 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
 
     void Gear();
 
     static void reflect(pk::Reflector<CarControls>& r);
+
+private:
+    void showSprites();
+    int shownPosition_ = -1;  // the car's gear position the controls show (0 drive, 1 neutral, 2 reverse)
 };

@@ -42,6 +42,15 @@ void GearSliderControl::OnGearSlider(float value) {
         car->setNeutral(false);
     }
 
+    mirror(value, p, false);
+}
+
+void GearSliderControl::showPosition(int position) {
+    if (!Kestrel_Gear_Custom::Instance) return;  // a level without gear sliders
+    mirror(position == 0 ? 0.0f : position == 1 ? 0.5f : 1.0f, position, true);
+}
+
+void GearSliderControl::mirror(float value, int position, bool onlyOthers) {
     if (!Kestrel_Gear_Custom::Instance) {
         pk::Log::error("GearSliderControl: no Kestrel_Gear_Custom to mirror the gear sliders");
         return;
@@ -51,8 +60,8 @@ void GearSliderControl::OnGearSlider(float value) {
     // slider back to an earlier position must still count as a change.
     for (const auto& shown : {Kestrel_Gear_Custom::Instance->gearSliderL, Kestrel_Gear_Custom::Instance->gearSliderR}) {
         if (!shown) continue;
-        shown->setValueWithoutNotify(value);
-        for (GearSliderControl* other : shown->object().getAll<GearSliderControl>()) other->lastPosition = p;
+        if (!onlyOthers || positionOf(shown->value()) != position) shown->setValueWithoutNotify(value);
+        for (GearSliderControl* other : shown->object().getAll<GearSliderControl>()) other->lastPosition = position;
     }
 }
 

@@ -18,11 +18,18 @@ public:
 
     // 0 for 0, 1 for (0, 0.5], 2 above 0.5.
     static int positionOf(float value);
+    // Both layouts' sliders show gear position `position` (0 first, 1 neutral, 2 reverse),
+    // whichever control chose it; a slider already within that position keeps its value.
+    static void showPosition(int position);
     int appliedPosition() const { return lastPosition; }
 
     static void reflect(pk::Reflector<GearSliderControl>& r);
 
 private:
+    // Sets both layouts' sliders to `value` (all of them, or only those showing another
+    // position) and tells their controls the position, so it is not applied a second time.
+    static void mirror(float value, int position, bool onlyOthers);
+
     int lastPosition = 0;  // the gear position applied last
     int listener = 0;
 };
