@@ -1,5 +1,7 @@
 #include "level/CarController.h"
 
+#include <cmath>
+
 #include "controls/CanvasHeader.h"
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
@@ -26,6 +28,20 @@ void lose(const char* why) {
 }
 
 using pk::setActive;
+
+// The scenes whose parking rule tests the heading, as open bounds on the y component of the
+// car's rotation quaternion (taken with w >= 0).
+struct HeadingBounds {
+    int scene;
+    float low, high;
+};
+constexpr HeadingBounds kHeadingTests[] = {{17, -0.15f, 0.15f}, {18, -0.85f, -0.55f}, {19, -0.15f, 0.15f}};
+
+const HeadingBounds* headingBounds(int scene) {
+    for (const HeadingBounds& b : kHeadingTests)
+        if (b.scene == scene) return &b;
+    return nullptr;
+}
 
 // The five readings, or none while the readout is missing.
 struct Damage {
@@ -150,8 +166,7 @@ void CarController::parkingRule() {
     // are for the form with w >= 0, so read y from that one.
     const pk::Quat q = transform().rotation();
     const float y = q.w < 0.0f ? -q.y : q.y;
-    if ((scene == 17 || scene == 19) && !(y > -0.15f && y < 0.15f)) return;
-    if (scene == 18 && !(y > -0.85f && y < -0.55f)) return;
+    if (const HeadingBounds* bounds = headingBounds(scene); bounds && !(y > bounds->low && y < bounds->high)) return;
 
     WinCount += 1;
     if (WinCount > kParkingStays && WinCount < kWon) {
@@ -163,6 +178,13 @@ void CarController::parkingRule() {
         else
             pk::Log::error("The car is parked but the level has no flow to end");
     }
+}
+
+std::optional<float> CarController::parkingHeading(int sceneIndex) {
+    const HeadingBounds* bounds = headingBounds(sceneIndex);
+    if (!bounds) return std::nullopt;
+    // A turn of a about the vertical has y = sin(a / 2); the middle of the bounds is the aim.
+    return glm::degrees(2.0f * std::asin((bounds->low + bounds->high) * 0.5f));
 }
 
 void CarController::Revive() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "level/hitObs.h"
@@ -44,6 +45,10 @@ public:
     static constexpr float kCrashDamage = 90.0f;
     static constexpr float kObstacleDamage = 50.0f;
     static constexpr double kFrozenAfterRevive = 1.0;
+
+    // The heading (degrees about the vertical, 0 along +z) a scene's parking rule asks of
+    // the car, when it asks one: the level's painted arrow points there.
+    static std::optional<float> parkingHeading(int sceneIndex);
 
     static void reflect(pk::Reflector<CarController>& r);
 

@@ -22,21 +22,13 @@
 #include "core/AudioManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/vehicle/Vehicle.h"
+#include "platform/vehicle/VehicleLook.h"
+#include "scenes/CarLooks.h"
 
 namespace scenes {
 
 namespace {
-// The body box of a car: from just above the wheels' centres' height to the roof, origin on
-// the ground under the middle of the car.
-struct BodyBox {
-    pk::Vec3 size;
-    pk::Vec3 centre;
-};
-
-BodyBox bodyBox(const CarModel& m) {
-    const float bottom = std::max(0.2f, m.wheelRadius - 0.04f);
-    return {pk::Vec3(m.width, m.height - bottom, m.length), pk::Vec3(0.0f, (m.height + bottom) * 0.5f, 0.0f)};
-}
+using BodyBox = CarBodyBox;
 
 std::shared_ptr<const BodyMesh::Vertices> bodyShell(std::size_t vertices, const BodyBox& box) {
     // One shared shell per vertex count and shape; each car writes its own instance once dented.
@@ -104,7 +96,7 @@ void tune(pk::Vehicle& vehicle, const CarSpec& spec) {
 void buildCar(pk::SceneObject& car, const CarSpec& spec, std::size_t bodyVertices) {
     car.tag = "Player";
     const CarModel& m = spec.model;
-    const BodyBox box = bodyBox(m);
+    const BodyBox box = carBodyBox(m);
 
     auto& body = car.add<pk::RigidBody>();
     body.setMass(spec.tuning.mass);
@@ -129,6 +121,12 @@ void buildCar(pk::SceneObject& car, const CarSpec& spec, std::size_t bodyVertice
 
     auto& vehicle = car.add<pk::Vehicle>();
     tune(vehicle, spec);
+    CarLooks looks = dressCar(car, m, &shell);
+    auto& carLook = car.add<pk::VehicleLook>();
+    carLook.vehicle = vehicle;
+    carLook.wheels = std::move(looks.wheels);
+    carLook.brakeLights = std::move(looks.brakeLights);
+    carLook.reverseLights = std::move(looks.reverseLights);
 
     auto& engineSound = pk::create("EngineSound", &car);
     auto& source = engineSound.add<pk::AudioSource>();

@@ -3,6 +3,7 @@
 #include "garage/AllCarMenu.h"
 #include "garage/CarTable.h"
 #include "garage/ShopScript.h"
+#include "garage/Turntable.h"
 #include "garage/UnlockNewCars.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "scenes/CarLooks.h"
+#include "scenes/Looks.h"
 #include "scenes/Widgets.h"
 
 namespace scenes {
@@ -73,9 +76,18 @@ void buildShowroom(pk::SceneObject& canvas, Garage& g) {
     for (std::size_t i = 0; i < garageCars().size(); ++i) {
         auto& model = pk::create("Car" + std::to_string(i), &models);
         model.transform().setLocalPosition(pk::Vec3(0.0f, 0.0f, 6.0f));
+        // The model the car drives as in the levels, so the showroom shows what the player gets.
+        dressCar(model, garageCars()[i].model);
         model.setActive(false);
         g.carModels.push_back(model);
     }
+    auto& stage = pk::create("Turntable", &room);
+    stage.transform().setLocalPosition(pk::Vec3(0.0f, -0.1f, 6.0f));
+    addVisual(stage, pk::MeshKind::Cylinder, pk::Vec3(5.6f, 0.2f, 5.6f), "turntable");
+    stage.add<Turntable>().models = models;
+    auto& floor = pk::create("Floor", &room);
+    floor.transform().setLocalPosition(pk::Vec3(0.0f, -0.25f, 6.0f));
+    addVisual(floor, pk::MeshKind::Box, pk::Vec3(40.0f, 0.1f, 40.0f), "showroomFloor");
     room.setActive(false);
 }
 

@@ -1,12 +1,17 @@
 #include "scenes/LevelAssembly.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/camerapath/CameraPath.h"
+#include "level/CarController.h"
 #include "scenes/CarRig.h"
 #include "scenes/ControlsRig.h"
+#include "scenes/Looks.h"
 #include "scenes/ResultScreensRig.h"
 #include "scenes/WorldRig.h"
 #include "world/FirstLevelDemo.h"
@@ -32,6 +37,41 @@ const char* pieceTag(Piece::Kind kind) {
     return "Untagged";
 }
 
+const char* pieceLook(Piece::Kind kind) {
+    switch (kind) {
+        case Piece::Kind::Ground: return "asphalt";
+        case Piece::Kind::Road: return "road";
+        case Piece::Kind::Ramp: return "concrete";
+        case Piece::Kind::Wall: return "wall";
+        case Piece::Kind::Container: return "container";
+        case Piece::Kind::DeathFloor: return "hazard";
+    }
+    return "concrete";
+}
+
+// Paint sits this far above the floor it marks, so the two never fight for the same pixels.
+constexpr float kPaintLift = 0.01f;
+constexpr float kPaintThickness = 0.02f;
+
+// The bay's outline painted on the floor under the parking volume, and, where the scene's
+// rule tests the heading, an arrow along the heading asked for.
+void paintBay(pk::SceneObject& parking, const Area& area) {
+    const float floor = -area.size.y * 0.5f + kPaintLift;
+    addVisual(parking, pk::MeshKind::BayLines, pk::Vec3(area.size.x, kPaintThickness, area.size.z), "targetBay",
+              pk::Vec3(0.0f, floor, 0.0f))
+        .setCastsShadow(false);
+    const std::optional<float> heading =
+        CarController::parkingHeading(pk::Engine::current().activeSceneIndex());
+    if (!heading) return;
+    auto& arrow = pk::create("HeadingArrow", &parking);
+    arrow.isStatic = true;
+    arrow.transform().setLocalPosition(pk::Vec3(0.0f, floor + kPaintLift, 0.0f));
+    arrow.transform().setRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, *heading, 0.0f)));
+    const float length = std::min(area.size.x, area.size.z) * 0.8f;
+    addVisual(arrow, pk::MeshKind::Arrow, pk::Vec3(length * 0.5f, kPaintThickness, length), "arrow")
+        .setCastsShadow(false);
+}
+
 void buildCourse(const LevelDescription& level) {
     auto& course = pk::create("Course");
     course.isStatic = true;
@@ -41,6 +81,8 @@ void buildCourse(const LevelDescription& level) {
         o.isStatic = true;
         place(o, piece.pose);
         o.add<pk::BoxCollider>().size = piece.size;
+        // Ramps are tilted slabs in the level files, so they draw as the boxes they collide as.
+        addVisual(o, pk::MeshKind::Box, piece.size, pieceLook(piece.kind));
     }
 
     int coneCount = 0, barrierCount = 0;
@@ -51,9 +93,12 @@ void buildCourse(const LevelDescription& level) {
         place(o, ob.pose);
         // A movable obstacle's first child is its hit marker, shown when the car knocks it.
         auto& marker = pk::create("HitMarker", &o);
+        marker.transform().setLocalPosition(pk::Vec3(0.0f, 1.0f, 0.0f));
+        addVisual(marker, pk::MeshKind::Cone, pk::Vec3(0.3f, 0.3f, 0.3f), "hitMarker").setCastsShadow(false);
         marker.setActive(false);
         auto& box = o.add<pk::BoxCollider>();
         box.size = cone ? pk::Vec3(0.4f, 0.7f, 0.4f) : pk::Vec3(2.0f, 1.0f, 0.3f);
+        addVisual(o, cone ? pk::MeshKind::Cone : pk::MeshKind::Box, box.size, cone ? "cone" : "barrier");
         if (ob.movable) {
             auto& body = o.add<pk::RigidBody>();
             body.setMass(cone ? 3.0f : 25.0f);
@@ -69,6 +114,7 @@ void buildCourse(const LevelDescription& level) {
         auto& box = o.add<pk::BoxCollider>();
         box.size = level.checkpoints[i].size;
         box.isTrigger = true;
+        addVisual(o, pk::MeshKind::Box, box.size, "checkpoint");
     }
 
     auto& parking = pk::create("ParkingArea");
@@ -77,6 +123,7 @@ void buildCourse(const LevelDescription& level) {
     auto& area = parking.add<pk::BoxCollider>();
     area.size = level.parking.size;
     area.isTrigger = true;
+    paintBay(parking, level.parking);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "garage/CarTable.h"
 #include "scenes/GarageRig.h"
 #include "scenes/LevelListRig.h"
+#include "scenes/MenuDressing.h"
 #include "scenes/MenuPanelsRig.h"
 #include "scenes/ResultScreensRig.h"
 #include "scenes/ServiceTemplates.h"
@@ -171,6 +172,7 @@ void buildNativeAdPanel(pk::SceneObject& canvas, UIController& menu) {
 
 void buildMainMenu(pk::Scene&) {
     pk::create("Beacon").add<BeaconImplementation>();
+    buildMenuBackdrop();
 
     auto& canvas = pk::create("Canvas");
     auto& menuObject = pk::create("UIController");

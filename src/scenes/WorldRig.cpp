@@ -15,6 +15,8 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "scenes/CarLooks.h"
+#include "scenes/Looks.h"
 #include "world/Barrior.h"
 #include "world/Df.h"
 #include "world/DensityController.h"
@@ -103,11 +105,13 @@ pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotat
     post.tag = kObstacleTag;
     post.isStatic = true;
     box(post, pk::Vec3(0.3f, 1.2f, 0.3f), pk::Vec3(0.0f, 0.6f, 0.0f));
+    addVisual(post, pk::MeshKind::Cylinder, pk::Vec3(0.3f, 1.2f, 0.3f), "pole", pk::Vec3(0.0f, 0.6f, 0.0f));
 
     auto& boom = pk::create("Boom", &root);
     boom.tag = kObstacleTag;
     boom.transform().setLocalPosition(pk::Vec3(0.0f, 1.0f, 0.0f));
     box(boom, pk::Vec3(4.0f, 0.12f, 0.12f), pk::Vec3(2.0f, 0.0f, 0.0f));
+    addVisual(boom, pk::MeshKind::Box, pk::Vec3(4.0f, 0.12f, 0.12f), "boom", pk::Vec3(2.0f, 0.0f, 0.0f));
     return root;
 }
 
@@ -134,6 +138,13 @@ pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pause
     camera.add<SignPauseCue>().board = &board;
     camera.setActive(false);
     board.camera = camera;
+
+    // What the driver sees of it: a board on a post at the side of the trigger.
+    auto& face = pk::create("Board", &root);
+    face.isStatic = true;
+    addVisual(face, pk::MeshKind::Box, pk::Vec3(2.4f, 1.4f, 0.1f), "signBoard", pk::Vec3(0.0f, 2.3f, 0.0f));
+    auto& pole = pk::create("Pole", &face);
+    addVisual(pole, pk::MeshKind::Cylinder, pk::Vec3(0.12f, 1.6f, 0.12f), "pole", pk::Vec3(0.0f, 0.8f, 0.0f));
     return root;
 }
 
@@ -142,6 +153,7 @@ pk::SceneObject& buildBrakeLights(pk::SceneObject& car) {
     auto& holder = pk::create("BrakeLights", &car);
     auto& lights = pk::create("Lights", &holder);
     lights.transform().setLocalPosition(pk::Vec3(0.0f, 0.6f, -2.1f));
+    addVisual(lights, pk::MeshKind::Box, pk::Vec3(1.4f, 0.12f, 0.05f), "brakeLight");
     lights.setActive(false);
     holder.add<Df>().breaklights = lights;
     return holder;
@@ -203,6 +215,10 @@ pk::Template trafficCarTemplate() {
                             auto& body = root.add<pk::RigidBody>();
                             body.setKinematic(true);
                             box(root, pk::Vec3(1.8f, 1.4f, 4.2f), pk::Vec3(0.0f, 0.7f, 0.0f));
+                            // Kinematic, so its wheels never turn; the body is what shows.
+                            CarModel plain;
+                            plain.paint = look("trafficPaint").color;
+                            dressCar(root, plain);
                         }};
 }
 

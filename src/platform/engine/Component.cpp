@@ -8,7 +8,19 @@
 
 namespace pk {
 
+namespace {
+std::uint64_t changes = 0;
+}  // namespace
+
+std::uint64_t changeSerial() { return changes; }
+void noteChange() { ++changes; }
+
 Component::~Component() { stopAllRoutines(); }
+
+void Component::markChanged() {
+    ++version_;
+    noteChange();
+}
 
 Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name; }
@@ -16,6 +28,7 @@ const std::string& Component::name() const { return owner_->name; }
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    markChanged();
     if (Engine* engine = Engine::currentOrNull()) engine->enableChanged(*this);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -53,6 +54,12 @@ public:
     bool live() const { return live_; }
     bool started() const { return started_; }
 
+    // Counts the changes marked on this component (a text, a colour, a look, a dent): a reader
+    // that kept the count it last saw knows whether to read again. Setters mark; fields that
+    // are written directly are not meant to be read that way.
+    std::uint64_t version() const { return version_; }
+    void markChanged();
+
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
@@ -89,6 +96,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    std::uint64_t version_ = 0;
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 
@@ -100,5 +108,10 @@ constexpr unsigned frameStepsOf(F, U, L) {
     return (std::is_same_v<F, Own> ? 0u : Component::kFixedUpdate) | (std::is_same_v<U, Own> ? 0u : Component::kUpdate) |
            (std::is_same_v<L, Own> ? 0u : Component::kLateUpdate);
 }
+
+// Grows with every change marked on any component and every active flag flipped: a renderer
+// that reads the same value twice knows nothing it draws was marked in between.
+std::uint64_t changeSerial();
+void noteChange();
 
 }  // namespace pk

@@ -24,6 +24,8 @@ void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     const bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
+    ++activeVersion_;
+    noteChange();
     if (parentActive)
         if (Engine* engine = Engine::currentOrNull()) engine->activationChanged(*this, active);
 }

@@ -31,6 +31,8 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
     void setActive(bool active);
+    // Counts the flips of this object's own active flag (see changeSerial for its children's view).
+    std::uint64_t activeVersion() const { return activeVersion_; }
 
     SceneObject* parent() const { return parent_; }
     std::size_t childCount() const { return children_.size(); }
@@ -117,6 +119,7 @@ private:
 
     Transform transform_;
     bool activeSelf_ = true;
+    std::uint64_t activeVersion_ = 0;
     bool born_ = false;  // its creation step has run (or was due while inactive)
     bool destroyPending_ = false;
     SceneObject* parent_ = nullptr;

@@ -188,6 +188,17 @@ std::pair<Vec3, Quat> Vehicle::wheelPose(int wheel) const {
     return {toVec(t.getOrigin()), glm::normalize(toQuat(t.getRotation()))};
 }
 
+WheelState Vehicle::wheelState(int wheel) const {
+    if (!rig_ || wheel < 0 || wheel >= rig_->car->getNumWheels()) return {};
+    const btWheelInfo& info = rig_->car->getWheelInfo(wheel);
+    WheelState state;
+    state.steerDegrees = glm::degrees(float(info.m_steering));  // the input's sign: positive to the right
+    // Bullet keeps adding to the spin; a renderer needs only the angle round the turn.
+    state.spinDegrees = glm::degrees(float(std::fmod(info.m_rotation, btScalar(2.0 * kPi))));
+    state.suspensionTravel = float(info.getSuspensionRestLength() - info.m_raycastInfo.m_suspensionLength);
+    return state;
+}
+
 float Vehicle::drivenRadius() const {
     float radius = 0.0f;
     int driven = 0;

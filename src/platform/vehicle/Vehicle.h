@@ -11,6 +11,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/vehicle/PedalFeel.h"
+#include "platform/visual/Visual.h"
 
 class btRaycastVehicle;
 class btRigidBody;
@@ -161,6 +162,9 @@ public:
 
     // World pose of a wheel (as of the last step).
     std::pair<Vec3, Quat> wheelPose(int wheel) const;
+    // A wheel's steer, spin and suspension travel as of the last step (all 0 before the first,
+    // and for a wheel it does not have).
+    WheelState wheelState(int wheel) const;
 
     void awake() override;
     void onDisable() override;

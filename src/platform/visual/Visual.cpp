@@ -1,0 +1,94 @@
+#include "platform/visual/Visual.h"
+
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+
+namespace pk {
+
+const char* meshKindName(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::Box: return "box";
+        case MeshKind::Ramp: return "ramp";
+        case MeshKind::Cylinder: return "cylinder";
+        case MeshKind::Cone: return "cone";
+        case MeshKind::CarBody: return "carBody";
+        case MeshKind::CarCabin: return "carCabin";
+        case MeshKind::CarGlass: return "carGlass";
+        case MeshKind::Wheel: return "wheel";
+        case MeshKind::BayLines: return "bayLines";
+        case MeshKind::Arrow: return "arrow";
+    }
+    return "?";
+}
+
+const char* surfaceName(Surface surface) {
+    switch (surface) {
+        case Surface::Plain: return "plain";
+        case Surface::Asphalt: return "asphalt";
+        case Surface::Concrete: return "concrete";
+        case Surface::Hazard: return "hazard";
+        case Surface::Paint: return "paint";
+        case Surface::Metal: return "metal";
+        case Surface::Rubber: return "rubber";
+        case Surface::Glass: return "glass";
+    }
+    return "?";
+}
+
+Visual::Visual() = default;
+
+Visual::Visual(MeshKind mesh, const Vec3& size, const Material& material, const Vec3& offset)
+    : mesh_(mesh), offset_(offset), material_(material) {
+    setSize(size);
+}
+
+void Visual::setMesh(MeshKind mesh) { assign(mesh_, mesh); }
+
+void Visual::setSize(const Vec3& size) {
+    const bool usable = std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z) && size.x > 0.0f &&
+                        size.y > 0.0f && size.z > 0.0f;
+    if (!usable) {
+        // A flat or inside-out shape draws nothing sensible; keep the last good one.
+        Log::error(std::string("Visual: size (") + std::to_string(size.x) + ", " + std::to_string(size.y) + ", " +
+                   std::to_string(size.z) + ") needs three finite extents above 0; kept the size it had");
+        return;
+    }
+    assign(size_, size);
+}
+
+void Visual::setOffset(const Vec3& offset) { assign(offset_, offset); }
+
+void Visual::setMaterial(const Material& material) { assign(material_, material); }
+
+void Visual::setColor(const Color& color) { assign(material_.color, color); }
+
+void Visual::setModel(std::string model) { assign(model_, std::move(model)); }
+
+void Visual::setLit(bool lit) { assign(lit_, lit); }
+
+void Visual::setCastsShadow(bool casts) { assign(castsShadow_, casts); }
+
+void Visual::setWheel(const WheelState& wheel) { assign(wheel_, wheel); }
+
+void Visual::setDeformation(std::shared_ptr<const Vertices> rest, std::shared_ptr<const Vertices> now) {
+    if (rest && now && rest->size() != now->size()) {
+        Log::error("Visual on \"" + object().path() + "\": a dented shell of " + std::to_string(now->size()) +
+                   " vertices does not match its rest shell of " + std::to_string(rest->size()) + "; dents not shown");
+        now = rest;
+    }
+    rest_ = std::move(rest);
+    now_ = std::move(now);
+    markDented();
+}
+
+void Visual::reflect(Reflector<Visual>& r) {
+    r.method("mesh", &Visual::meshName)
+        .method("surface", &Visual::surfaceOf)
+        .method("model", &Visual::model)
+        .method("lit", &Visual::lit)
+        .method("dentVersion", &Visual::dentVersion);
+}
+
+}  // namespace pk

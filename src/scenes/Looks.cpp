@@ -1,0 +1,126 @@
+#include "scenes/Looks.h"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+
+namespace scenes {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct BadEntry : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+float channel(const Json& j, const std::string& where) {
+    if (!j.is_number()) throw BadEntry(where + ": expected a number from 0 to 1");
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || v < 0.0 || v > 1.0) throw BadEntry(where + ": expected a number from 0 to 1");
+    return static_cast<float>(v);
+}
+
+pk::Color colour(const Json& j, const std::string& where, bool withAlpha) {
+    if (!j.is_array() || j.size() < 3 || j.size() > (withAlpha ? 4u : 3u))
+        throw BadEntry(where + (withAlpha ? ": expected [r, g, b] or [r, g, b, a]" : ": expected [r, g, b]"));
+    pk::Color c{channel(j[0], where + "[0]"), channel(j[1], where + "[1]"), channel(j[2], where + "[2]"), 1.0f};
+    if (j.size() == 4) c.a = channel(j[3], where + "[3]");
+    return c;
+}
+
+pk::Surface surface(const Json& j, const std::string& where) {
+    if (j.is_string())
+        for (int s = 0; s <= static_cast<int>(pk::Surface::Glass); ++s)
+            if (j.get<std::string>() == pk::surfaceName(static_cast<pk::Surface>(s))) return static_cast<pk::Surface>(s);
+    throw BadEntry(where + ": unknown surface " + j.dump());
+}
+
+pk::Material material(const Json& j, const std::string& where) {
+    if (!j.is_object()) throw BadEntry(where + ": expected an object");
+    pk::Material m;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string at = where + "." + it.key();
+        if (it.key() == "color") {
+            m.color = colour(*it, at, true);
+        } else if (it.key() == "emissive") {
+            m.emissive = colour(*it, at, false);
+        } else if (it.key() == "roughness") {
+            m.roughness = channel(*it, at);
+        } else if (it.key() == "translucent") {
+            if (!it->is_boolean()) throw BadEntry(at + ": expected true or false");
+            m.translucent = it->get<bool>();
+        } else if (it.key() == "surface") {
+            m.surface = surface(*it, at);
+        } else {
+            throw BadEntry(at + ": unknown field");
+        }
+    }
+    return m;
+}
+
+const std::map<std::string, pk::Material>& gameLooks() {
+    static const std::map<std::string, pk::Material> looks = [] {
+        const std::string path = std::string(PARKLINE_DATA_ROOT) + "/looks/materials.json";
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            pk::Log::error(path + ": cannot be read; everything is drawn in the stand-in material");
+            return std::map<std::string, pk::Material>();
+        }
+        std::ostringstream content;
+        content << in.rdbuf();
+        LooksParse parsed = parseLooks(content.str(), path);
+        for (const std::string& e : parsed.errors) pk::Log::error(e);
+        return std::move(parsed.materials);
+    }();
+    return looks;
+}
+
+}  // namespace
+
+LooksParse parseLooks(const std::string& text, const std::string& source) {
+    LooksParse result;
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        result.errors.push_back(source + ": not valid JSON (" + e.what() + ")");
+        return result;
+    }
+    const auto list = root.is_object() ? root.find("materials") : root.end();
+    if (!root.is_object() || list == root.end() || !list->is_object()) {
+        result.errors.push_back(source + ": expected {\"materials\": {name: material, ...}}");
+        return result;
+    }
+    for (auto it = list->begin(); it != list->end(); ++it) {
+        try {
+            result.materials[it.key()] = material(*it, "materials." + it.key());
+        } catch (const BadEntry& e) {
+            result.errors.push_back(source + ": " + e.what());
+        }
+    }
+    return result;
+}
+
+const pk::Material& look(const std::string& name) {
+    static const pk::Material standIn{pk::Color{1.0f, 0.0f, 0.8f, 1.0f}, 1.0f, pk::Color{0.4f, 0.0f, 0.3f, 1.0f}};
+    const auto& looks = gameLooks();
+    if (auto it = looks.find(name); it != looks.end()) return it->second;
+    static std::set<std::string> reported;
+    if (reported.insert(name).second) pk::Log::error("No material \"" + name + "\" in the looks file; drawn in the stand-in");
+    return standIn;
+}
+
+pk::Visual& addVisual(pk::SceneObject& object, pk::MeshKind mesh, const pk::Vec3& size, const std::string& material,
+                      const pk::Vec3& offset) {
+    return object.add<pk::Visual>(mesh, size, look(material), offset);
+}
+
+}  // namespace scenes

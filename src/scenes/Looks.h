@@ -1,0 +1,34 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/visual/Visual.h"
+
+namespace pk {
+class SceneObject;
+}
+
+// The game's materials by name, from data/looks/materials.json, and the helper the scene
+// builders give their objects a look with.
+namespace scenes {
+
+struct LooksParse {
+    std::map<std::string, pk::Material> materials;
+    std::vector<std::string> errors;  // "<source>: materials.<name>.<field>: <what>"; those entries are left out
+};
+
+// Reads {"materials": {name: {"color": [r,g,b(,a)], "roughness": x, "emissive": [r,g,b],
+// "translucent": b, "surface": "asphalt"|...}}}. Never throws.
+LooksParse parseLooks(const std::string& text, const std::string& source);
+
+// The named material of the game's file (read once). A name it does not hold is logged once
+// and answers a loud pink, so the gap shows on screen rather than vanishing.
+const pk::Material& look(const std::string& name);
+
+// Gives `object` a Visual of `mesh` and `size` in the named material (offset: the shape's centre).
+pk::Visual& addVisual(pk::SceneObject& object, pk::MeshKind mesh, const pk::Vec3& size, const std::string& material,
+                      const pk::Vec3& offset = pk::Vec3(0.0f));
+
+}  // namespace scenes
