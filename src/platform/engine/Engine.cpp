@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/engine/Application.h"
@@ -651,6 +652,7 @@ void Engine::frame(double dt) {
 
     // 3. physics steps
     stepAccumulator_ += Time::delta_;
+    const auto stepsBegin = std::chrono::steady_clock::now();
     while (stepAccumulator_ + 1e-9 >= Time::kFixedStep) {
         stepAccumulator_ -= Time::kFixedStep;
         Time::inFixedStep_ = true;
@@ -660,6 +662,7 @@ void Engine::frame(double dt) {
         ++Time::steps_;
         Time::inFixedStep_ = false;
     }
+    stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepsBegin).count();
 
     // 4. start steps, then per-frame steps
     runStarts();

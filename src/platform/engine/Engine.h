@@ -123,6 +123,9 @@ public:
     // --- frame ------------------------------------------------------------------------
     void frame(double dt);
     std::int64_t framesRun() const { return framesRun_; }
+    // Wall-clock seconds spent in the fixed steps (start steps due, per-step callbacks, the
+    // physics phase with its contact and trigger callbacks), for benchmarks.
+    double stepSeconds() const { return stepSeconds_; }
 
     // Runs `task` on the main thread at the start of the next frame. Any thread.
     static void post(std::function<void()> task);
@@ -227,6 +230,7 @@ private:
     std::vector<FrameWait> endOfFrameWaits_;
 
     double stepAccumulator_ = 0.0;
+    double stepSeconds_ = 0.0;
     std::int64_t framesRun_ = 0;
 
     struct InstalledSystem {

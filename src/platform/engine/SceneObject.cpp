@@ -71,6 +71,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     std::unique_ptr<SceneObject> self = detach();
     if (!self) return;
     parent_ = newParent;
+    transform_.moved();  // under another parent, the world pose is another
     if (newParent)
         newParent->children_.push_back(std::move(self));
     else

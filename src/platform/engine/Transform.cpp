@@ -9,10 +9,52 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+void Transform::moved() {
+    if (stale_) return;  // and so is everything below
+    stale_ = true;
+    ++version_;
+    for (std::size_t i = 0; i < owner_.childCount(); ++i) owner_.child(i).transform().moved();
+}
+
+void Transform::refresh() const {
+    if (!stale_) return;
+    const bool own = localPosition_ == Vec3(0.0f) && localRotation_ == identityRotation() && localScale_ == Vec3(1.0f);
+    glm::mat4 local(1.0f);
+    if (!own) {
+        local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = glm::vec4(localPosition_, 1.0f);
+    }
+    if (const Transform* p = parent()) {
+        p->refresh();
+        world_ = p->identity_ ? local : p->world_ * local;
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = p->worldScale_ * localScale_;
+        identity_ = p->identity_ && own;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        identity_ = own;
+    }
+    stale_ = false;
+}
+
+std::uint64_t Transform::version() const {
+    refresh();  // a later move must show as a new version
+    return version_;
+}
+
+bool Transform::isIdentityInWorld() const {
+    refresh();
+    return identity_;
+}
+
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    const Vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
-    const Transform* p = parent();
-    return p ? p->transformPoint(inParent) : inParent;
+    refresh();
+    return Vec3(world_ * glm::vec4(local, 1.0f));
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
@@ -22,28 +64,28 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
 }
 
 Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+    refresh();
+    return Vec3(world_[3]);
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    refresh();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    refresh();
+    return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& world) {
     const Transform* p = parent();
-    localPosition_ = p ? p->inverseTransformPoint(world) : world;
+    setLocalPosition(!p || p->isIdentityInWorld() ? world : p->inverseTransformPoint(world));
 }
 
 void Transform::setRotation(const Quat& world) {
     const Transform* p = parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    setLocalRotation(!p || p->isIdentityInWorld() ? world : glm::inverse(p->rotation()) * world);
 }
 
 }  // namespace pk

@@ -3,6 +3,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct PhysicsRecord {
     Quat lastLocalRotation{1, 0, 0, 0};
     Vec3 lastWorldPosition{0.0f};       // Static: the pose pushed last
     Quat lastWorldRotation{1, 0, 0, 0};
+    std::uint64_t poseVersion = ~0ull;  // Static, Trigger, kinematic Body: the transform's version pushed last
     Vec3 velocityBeforeStep{0.0f};
 
     Collider* colliderAt(int childIndex) const {

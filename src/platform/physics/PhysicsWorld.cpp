@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
+#include <span>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -18,14 +18,18 @@ namespace pk {
 namespace {
 
 // Broadphase groups: which kinds of collision object may meet.
-constexpr int kBodyGroup = 1;           // dynamic and kinematic bodies
+// Kinematic bodies (traffic) never meet each other or standing things: the broadphase drops
+// those pairs by mask before any callback sees them.
+constexpr int kBodyGroup = 1;           // dynamic bodies
 constexpr int kStaticGroup = 2;         // static colliders
 constexpr int kBodyTriggerGroup = 4;    // triggers carried by a body
 constexpr int kStaticTriggerGroup = 8;  // triggers standing still
-constexpr int kBodyMask = kBodyGroup | kStaticGroup | kBodyTriggerGroup | kStaticTriggerGroup;
+constexpr int kKinematicGroup = 16;     // kinematic bodies
+constexpr int kBodyMask = kBodyGroup | kStaticGroup | kBodyTriggerGroup | kStaticTriggerGroup | kKinematicGroup;
+constexpr int kKinematicMask = kBodyGroup | kBodyTriggerGroup | kStaticTriggerGroup;
 constexpr int kStaticMask = kBodyGroup | kBodyTriggerGroup;
-constexpr int kBodyTriggerMask = kBodyGroup | kStaticGroup;
-constexpr int kStaticTriggerMask = kBodyGroup;
+constexpr int kBodyTriggerMask = kBodyGroup | kStaticGroup | kKinematicGroup;
+constexpr int kStaticTriggerMask = kBodyGroup | kKinematicGroup;
 
 // Contacts are reported once the surfaces actually meet; Bullet keeps points a little
 // before and after, which gives the pair some hysteresis.
@@ -88,6 +92,26 @@ void deliver(Collider& self, const char* step, F&& f) {
 
 bool PhysicsRecord::respondsDynamically() const { return kind == Kind::Body && body && !body->isKinematic(); }
 
+namespace {
+// What one step's manifolds say about a pair of colliders.
+struct PairData {
+    std::pair<std::uint64_t, std::uint64_t> key;  // the colliders' serials, earlier first
+    Collider* a = nullptr;  // the earlier-created collider
+    Collider* b = nullptr;
+    bool trigger = false;
+    bool touching = false;
+    Vec3 impulseOnA{0.0f};
+    std::vector<ContactPoint> contactsForA;  // normals towards a
+};
+
+enum class ContactKind { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
+struct ContactEvent {
+    ContactKind kind;
+    Ref<Collider> a, b;
+    const PairData* data;
+};
+}  // namespace
+
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -95,6 +119,10 @@ struct PhysicsWorld::Bullet {
     btSequentialImpulseConstraintSolver solver;
     RayTestWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    // Reused every step, so reporting contacts allocates only when the world grows.
+    std::vector<PairData> pairs;
+    std::vector<PairKey> touching, overlapping;
+    std::vector<ContactEvent> events;
 };
 
 PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
@@ -292,8 +320,12 @@ void PhysicsWorld::rebuildCompound(PhysicsRecord& r) {
     } else {
         rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     }
+    r.poseVersion = t.version();
     b.applySettings();
-    bt_->world.addRigidBody(rb, kBodyGroup, kBodyMask);
+    if (b.isKinematic())
+        bt_->world.addRigidBody(rb, kKinematicGroup, kKinematicMask);
+    else
+        bt_->world.addRigidBody(rb, kBodyGroup, kBodyMask);
     r.inWorld = true;
     b.applySettings();  // adding resets gravity
     rb->activate(true);
@@ -329,6 +361,7 @@ void PhysicsWorld::buildOwnRecord(Collider& c) {
         bt_->world.addRigidBody(static_cast<btRigidBody*>(r->object.get()), kStaticGroup, kStaticMask);
     }
     r->inWorld = true;
+    r->poseVersion = c.object().transform().version();
     r->lastWorldPosition = c.object().transform().position();
     r->lastWorldRotation = c.object().transform().rotation();
     r->shapes.push_back(std::move(s));
@@ -420,7 +453,10 @@ void PhysicsWorld::pushPoses(double dt) {
                 btRigidBody* rb = r->rigid();
                 const Transform& t = b.object().transform();
                 if (b.isKinematic()) {
-                    rb->setWorldTransform(frameOf(b));
+                    if (const std::uint64_t v = t.version(); v != r->poseVersion) {
+                        rb->setWorldTransform(frameOf(b));
+                        r->poseVersion = v;
+                    }
                 } else if (!sameVec(t.localPosition(), r->lastLocalPosition) || !sameQuat(t.localRotation(), r->lastLocalRotation)) {
                     // Moved from code: a teleport, velocities kept.
                     const btTransform frame = frameOf(b);
@@ -451,6 +487,9 @@ void PhysicsWorld::pushPoses(double dt) {
             }
             case PhysicsRecord::Kind::Static: {
                 const Transform& t = r->collider->object().transform();
+                const std::uint64_t v = t.version();
+                if (v == r->poseVersion) break;
+                r->poseVersion = v;
                 const Vec3 p = t.position();
                 const Quat q = t.rotation();
                 if (!sameVec(p, r->lastWorldPosition) || !sameQuat(q, r->lastWorldRotation)) {
@@ -462,7 +501,10 @@ void PhysicsWorld::pushPoses(double dt) {
                 break;
             }
             case PhysicsRecord::Kind::Trigger:
-                r->object->setWorldTransform(poseOf(*r->collider));
+                if (const std::uint64_t v = r->collider->object().transform().version(); v != r->poseVersion) {
+                    r->object->setWorldTransform(poseOf(*r->collider));
+                    r->poseVersion = v;
+                }
                 break;
         }
     }
@@ -500,20 +542,25 @@ void PhysicsWorld::run(double dt) {
     stats_.physicsStepSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
-namespace {
-struct PairData {
-    Collider* a = nullptr;  // the earlier-created collider
-    Collider* b = nullptr;
-    bool trigger = false;
-    bool touching = false;
-    Vec3 impulseOnA{0.0f};
-    std::vector<ContactPoint> contactsForA;  // normals towards a
-};
-
-}  // namespace
-
 void PhysicsWorld::reportContacts() {
-    std::map<PairKey, PairData> now;
+    std::vector<PairData>& now = bt_->pairs;
+    std::size_t used = 0;
+    // Points of one pair come together (one manifold per pair of objects), so the last
+    // entry is nearly always the one to add to.
+    auto pairOf = [&](Collider* a, Collider* b) -> PairData& {
+        const PairKey key{a->creationOrder(), b->creationOrder()};
+        if (used > 0 && now[used - 1].key == key) return now[used - 1];
+        if (used == now.size()) now.emplace_back();
+        PairData& pd = now[used++];
+        pd.key = key;
+        pd.a = a;
+        pd.b = b;
+        pd.trigger = a->isTrigger || b->isTrigger;
+        pd.touching = false;
+        pd.impulseOnA = Vec3(0.0f);
+        pd.contactsForA.clear();
+        return pd;
+    };
     btCollisionDispatcher& d = bt_->dispatcher;
     const int manifolds = d.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -529,12 +576,7 @@ void PhysicsWorld::reportContacts() {
             Collider* c1 = r1->colliderAt(r1->kind == PhysicsRecord::Kind::Body ? p.m_index1 : -1);
             if (!c0 || !c1 || c0 == c1) continue;
             const bool swap = c0->creationOrder() > c1->creationOrder();
-            Collider* a = swap ? c1 : c0;
-            Collider* b = swap ? c0 : c1;
-            PairData& pd = now[{a->creationOrder(), b->creationOrder()}];
-            pd.a = a;
-            pd.b = b;
-            pd.trigger = a->isTrigger || b->isTrigger;
+            PairData& pd = pairOf(swap ? c1 : c0, swap ? c0 : c1);
             const float distance = p.getDistance();
             const float applied = p.getAppliedImpulse();
             if (pd.trigger) {
@@ -548,36 +590,58 @@ void PhysicsWorld::reportContacts() {
             pd.contactsForA.push_back(ContactPoint{(toVec(p.getPositionWorldOnA()) + toVec(p.getPositionWorldOnB())) * 0.5f, normal});
         }
     }
-
-    enum class Kind { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
-    struct Event {
-        Kind kind;
-        Ref<Collider> a, b;
-        const PairData* data;
+    // In pair order, each pair once (its points in the order the manifolds gave them).
+    std::stable_sort(now.begin(), now.begin() + std::ptrdiff_t(used),
+                     [](const PairData& x, const PairData& y) { return x.key < y.key; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+        if (kept > 0 && now[kept - 1].key == now[i].key) {
+            PairData& into = now[kept - 1];
+            into.touching = into.touching || now[i].touching;
+            into.impulseOnA += now[i].impulseOnA;
+            into.contactsForA.insert(into.contactsForA.end(), now[i].contactsForA.begin(), now[i].contactsForA.end());
+        } else {
+            if (kept != i) std::swap(now[kept], now[i]);
+            ++kept;
+        }
+    }
+    const auto pairs = std::span<const PairData>(now.data(), kept);
+    auto findPair = [&](const PairKey& key) -> const PairData* {
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const PairData& p, const PairKey& k) { return p.key < k; });
+        return it != pairs.end() && it->key == key ? &*it : nullptr;
     };
-    std::vector<Event> events;
-    std::set<PairKey> touching, overlapping;
+    auto has = [](const std::vector<PairKey>& keys, const PairKey& key) {
+        return std::binary_search(keys.begin(), keys.end(), key);
+    };
+
+    using Kind = ContactKind;
+    std::vector<ContactEvent> events = std::move(bt_->events);
+    events.clear();
+    std::vector<PairKey>& touching = bt_->touching;
+    std::vector<PairKey>& overlapping = bt_->overlapping;
+    touching.clear();
+    overlapping.clear();
     for (const PairKey& key : overlapping_)
-        if (auto it = now.find(key); it == now.end() || !it->second.trigger) {
+        if (const PairData* pd = findPair(key); !pd || !pd->trigger) {
             Collider* a = colliderWithSerial(key.first);
             Collider* b = colliderWithSerial(key.second);
             if (a && b) events.push_back({Kind::TriggerExit, Ref<Collider>(a), Ref<Collider>(b), nullptr});
         }
-    for (const auto& [key, pd] : now) {
+    for (const PairData& pd : pairs) {
         if (pd.trigger) {
-            const bool was = overlapping_.count(key) > 0;
+            const bool was = has(overlapping_, pd.key);
             if (!was && !pd.touching) continue;
-            overlapping.insert(key);
+            overlapping.push_back(pd.key);
             if (!was) events.push_back({Kind::TriggerEnter, pd.a, pd.b, &pd});
             events.push_back({Kind::TriggerStay, pd.a, pd.b, &pd});
         } else {
-            const bool was = touching_.count(key) > 0;
-            if (was || pd.touching) touching.insert(key);
+            const bool was = has(touching_, pd.key);
+            if (was || pd.touching) touching.push_back(pd.key);
             if (!was && pd.touching) events.push_back({Kind::CollisionEnter, pd.a, pd.b, &pd});
         }
     }
-    touching_ = std::move(touching);
-    overlapping_ = std::move(overlapping);
+    touching_.swap(touching);
+    overlapping_.swap(overlapping);
 
     auto velocity = [](const Collider& c) {
         PhysicsRecord* r = c.attachedBody() ? c.attachedBody()->record_ : nullptr;
@@ -595,7 +659,7 @@ void PhysicsWorld::reportContacts() {
         return c;
     };
 
-    for (const Event& e : events) {
+    for (const ContactEvent& e : events) {
         Collider* a = e.a.get();
         Collider* b = e.b.get();
         // A callback earlier in the list may have taken a side out of the world.
@@ -629,6 +693,8 @@ void PhysicsWorld::reportContacts() {
             }
         }
     }
+    events.clear();
+    bt_->events = std::move(events);
 }
 
 Collider* PhysicsWorld::colliderWithSerial(std::uint64_t serial) const {
@@ -639,15 +705,11 @@ Collider* PhysicsWorld::colliderWithSerial(std::uint64_t serial) const {
 
 void PhysicsWorld::endTriggerPairsOf(Collider& c) {
     std::vector<Ref<Collider>> others;
-    for (auto it = overlapping_.begin(); it != overlapping_.end();) {
-        if (it->first == c.serial_ || it->second == c.serial_) {
-            const std::uint64_t other = it->first == c.serial_ ? it->second : it->first;
-            if (Collider* o = colliderWithSerial(other)) others.emplace_back(o);
-            it = overlapping_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(overlapping_, [&](const PairKey& k) {
+        if (k.first != c.serial_ && k.second != c.serial_) return false;
+        if (Collider* o = colliderWithSerial(k.first == c.serial_ ? k.second : k.first)) others.emplace_back(o);
+        return true;
+    });
     Ref<Collider> self(&c);
     for (auto& ref : others) {
         Collider* o = ref.get();

@@ -3,7 +3,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -116,8 +115,8 @@ private:
     std::vector<RigidBody*> bodies_;    // registered, by registration order
     std::vector<std::unique_ptr<PhysicsRecord>> records_;
     bool dirty_ = false;
-    std::set<PairKey> touching_;     // collision pairs in contact after the last step
-    std::set<PairKey> overlapping_;  // trigger pairs overlapping after the last step
+    std::vector<PairKey> touching_;     // collision pairs in contact after the last step, sorted
+    std::vector<PairKey> overlapping_;  // trigger pairs overlapping after the last step, sorted
     std::vector<std::pair<RigidBody*, btActionInterface*>> actions_;
     PhysicsStats stats_;
 };
