@@ -126,8 +126,12 @@ void TrafficController::refreshGeometry() {
             continue;
         }
         for (std::size_t k = 0; k < g.points.size(); ++k) {
+            const Vec3& from = g.points[k];
+            const Vec3& to = g.points[(k + 1) % g.points.size()];
             g.starts.push_back(g.length);
-            g.length += glm::distance(g.points[k], g.points[(k + 1) % g.points.size()]);
+            g.ahead.push_back(facing(to - from));
+            g.back.push_back(facing(from - to));
+            g.length += glm::distance(from, to);
         }
         if (!std::isfinite(g.length)) {
             g = LoopGeometry{};
@@ -227,7 +231,7 @@ void TrafficController::place(Car& car, bool backwards) const {
     const float f = legLength > 0.0f ? std::clamp((car.distance - g.starts[leg]) / legLength, 0.0f, 1.0f) : 0.0f;
     Transform& t = car.object->transform();
     t.setPosition(from + (to - from) * f);
-    t.setRotation(facing(backwards ? from - to : to - from));
+    t.setRotation(backwards ? g.back[leg] : g.ahead[leg]);
 }
 
 void TrafficController::update() {

@@ -59,6 +59,8 @@ private:
     struct LoopGeometry {
         std::vector<Vec3> points;
         std::vector<float> starts;  // distance at which each leg begins
+        std::vector<Quat> ahead;    // each leg's facing, driven forwards and backwards
+        std::vector<Quat> back;
         float length = 0.0f;
     };
 
