@@ -109,6 +109,10 @@ void CanvasHeader::reflect(pk::Reflector<CanvasHeader>& r) {
         .field("enableAnim", &CanvasHeader::enableAnim)
         .field("StL", &CanvasHeader::StL)
         .field("StR", &CanvasHeader::StR)
+        .field("time", &CanvasHeader::time)
+        .field("StBtn", &CanvasHeader::StBtn)
+        .field("RHS", &CanvasHeader::RHS)
+        .field("LHS", &CanvasHeader::LHS)
         .method("backBtn", &CanvasHeader::backBtn)
         .method("SwitchControlsL", &CanvasHeader::SwitchControlsL)
         .method("SwitchControlsR", &CanvasHeader::SwitchControlsR);

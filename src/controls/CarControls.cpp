@@ -48,5 +48,10 @@ void CarControls::reflect(pk::Reflector<CarControls>& r) {
         .field("GD", &CarControls::GD)
         .field("GR", &CarControls::GR)
         .field("GearI", &CarControls::GearI)
+        .field("Pressed", &CarControls::Pressed)
+        .field("Unpressed", &CarControls::Unpressed)
+        .field("AccelButton", &CarControls::AccelButton)
+        .field("LeftHS", &CarControls::LeftHS)
+        .field("RightHS", &CarControls::RightHS)
         .method("Gear", &CarControls::Gear);
 }

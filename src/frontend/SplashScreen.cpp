@@ -39,7 +39,8 @@ void SplashScreen::update() {
 }
 
 void SplashScreen::reflect(pk::Reflector<SplashScreen>& r) {
-    r.field("tap", &SplashScreen::tap)
+    r.field("audioClips", &SplashScreen::audioClips)
+        .field("tap", &SplashScreen::tap)
         .field("audioSource", &SplashScreen::audioSource)
         .method("playsound", &SplashScreen::playsound);
 }

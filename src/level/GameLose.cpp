@@ -112,7 +112,8 @@ void GameLose::startCount() {
 }
 
 void GameLose::reflect(pk::Reflector<GameLose>& r) {
-    r.field("earnedCoins", &GameLose::earnedCoins)
+    r.field("audioSource", &GameLose::audioSource)
+        .field("earnedCoins", &GameLose::earnedCoins)
         .field("totalCoins", &GameLose::totalCoins)
         .field("LevelNUm", &GameLose::LevelNUm)
         .field("cd", &GameLose::cd)

@@ -137,7 +137,10 @@ void GameWin::CoinsReward() {
 }
 
 void GameWin::reflect(pk::Reflector<GameWin>& r) {
-    r.field("earnedCoins", &GameWin::earnedCoins)
+    r.field("audioSource", &GameWin::audioSource)
+        .field("LevelLoading", &GameWin::LevelLoading)
+        .field("CarToUnlocked", &GameWin::CarToUnlocked)
+        .field("earnedCoins", &GameWin::earnedCoins)
         .field("totalCoins", &GameWin::totalCoins)
         .field("LevelNUm", &GameWin::LevelNUm)
         .field("RewardBtn", &GameWin::RewardBtn)

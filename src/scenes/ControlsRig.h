@@ -34,7 +34,7 @@ struct ControlsRig {
     pk::Ref<Kestrel_Gear_Custom> gearCustom;        // on "KestrelGearCustom"
 };
 
-// Builds, under `canvas` of a level scene, the in-level header ("CanvasHeader" with "Coins",
+// Builds from data/screens/Controls.json, under `canvas` of a level scene, the in-level header ("CanvasHeader" with "Coins",
 // "LevelCount", "BackButton", the side switches "StL" and "StR", "Time", "StBtn" and the timer
 // warning "TimerWarning", its animator authored disabled), both control canvases (active: the
 // header picks one at start) and the objects carrying CarControls and Kestrel_Gear_Custom,

@@ -31,16 +31,16 @@ struct ResultScreens {
     pk::Ref<UiManager> uiManager;           // on the root object "UiManager"
 };
 
-// Builds the win screen, the lose screen (children 0 header, 1 "TimeUp" notice,
+// Builds from data/screens/ResultScreens.json the win screen, the lose screen (children 0 header, 1 "TimeUp" notice,
 // 2 "ResultOptions" with "Replay"/"Menu"/"Next", 3 "ReviveOffer" with "Watch"/"Skip"),
 // an inactive loading panel, and the "UiManager" object with every field wired.
 ResultScreens buildResultScreens(pk::SceneObject& canvas, const ResultScreensInfo& info);
 
-// The countdown: a "TimerPanel" under the canvas holding the "Timer" text, and the
+// The countdown (data/screens/Timer.json): a "TimerPanel" under the canvas holding the "Timer" text, and the
 // "TimerScript" root object with `levelSeconds` to play. Returns the TimerScript's object.
 pk::SceneObject& buildTimer(pk::SceneObject& canvas, float levelSeconds);
 
-// The loading panel ("LevelLoading"): a LoadingScreen with every target text and its text
+// The loading panel ("LevelLoading", data/screens/LevelLoading.json): a LoadingScreen with every target text and its text
 // widget. Used by the win screen's next-level button and by the main menu.
 pk::Template loadingPanelTemplate();
 

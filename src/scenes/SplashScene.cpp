@@ -3,67 +3,29 @@
 #include "core/AudioManager.h"
 #include "frontend/LocalizationScript.h"
 #include "frontend/SplashScreen.h"
-#include "platform/anim/Animator.h"
-#include "platform/anim/AnimatorControllerBuilder.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenBuilder.h"
 #include "platform/localization/LocalizationSettings.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "scenes/ScreenFiles.h"
 #include "scenes/ServiceTemplates.h"
 
 namespace scenes {
 
 namespace {
-// The intro: a whoosh as the logo comes in, the chime that arms the tap, and an engine
-// start under the "touch to start" line. Event times in seconds of the "Intro" state.
-constexpr double kIntroLength = 3.0;
-constexpr double kSound0At = 0.25;
-constexpr double kSound1At = 1.25;
-constexpr double kSound2At = 2.25;
-
 pk::loc::Locale englishLocale() { return {"en", "English"}; }
 pk::loc::Locale portugueseLocale() { return {"pt", "Português"}; }
-
-pk::SceneObject& languageButton(pk::SceneObject& panel, const char* name, const char* label,
-                                LocalizationScript& script, const char* method) {
-    auto& object = pk::create(name, &panel);
-    auto& text = object.add<pk::Text>();
-    text.setText(label);
-    object.add<pk::Button>().onClick.addBinding(pk::Ref<pk::Component>(&script), method);
-    return object;
-}
 }  // namespace
 
 void buildSplash(pk::Scene&) {
+    pk::BuildScope scope;
     // The sound player the intro asks on every sound; it keeps itself, so the menu that
     // follows finds it and makes none.
     if (!AudioManager::Instance) pk::instantiate(soundManagerTemplate());
-
-    auto& splash = pk::create("Splash");
-    auto& source = splash.add<pk::AudioSource>();
-    source.loop = false;
-    auto& screen = splash.add<SplashScreen>();
-    screen.audioClips = {pk::makeClip("IntroWhoosh", 0.8), pk::makeClip("IntroChime", 1.0),
-                         pk::makeClip("IntroEngine", 1.6)};
-
-    auto intro = pk::AnimatorControllerBuilder("SplashIntro")
-                     .state("Intro", kIntroLength)
-                     .event(kSound0At, "playsound", 0)
-                     .event(kSound1At, "playsound", 1)
-                     .event(kSound2At, "playsound", 2)
-                     .state("Waiting", 1.0, true)
-                     .defaultState("Intro")
-                     .transition("Intro", "Waiting")
-                     .exitTime()
-                     .build();
-    splash.add<pk::Animator>().setController(intro);
-
-    auto& prompt = pk::create("TouchToStart", &splash);
-    prompt.add<pk::Text>().setText("Touch to start");
+    pk::ScreenBuilder::build(screenPath("Splash"));
 }
 
 pk::SceneObject& buildLocalization(pk::SceneObject& canvas) {
+    pk::BuildScope scope;
     auto& localization = pk::loc::LocalizationSettings::current();
     localization.setTableFolder(std::string(PARKLINE_DATA_ROOT) + "/texts");
     localization.addLocale(englishLocale());
@@ -83,16 +45,13 @@ pk::SceneObject& buildLocalization(pk::SceneObject& canvas) {
         holder = &script->object();
     }
 
-    auto& panel = pk::create("LanguageSelection", &canvas);
-    auto& title = pk::create("Title", &panel);
-    title.add<pk::Text>().setText("Choose your language / Escolha o seu idioma");
-    languageButton(panel, "English", "English", *script, "English");
-    languageButton(panel, "Portugese", "Português", *script, "Portugese");
+    // The panel's buttons call the script by its path, kept or fresh.
+    pk::SceneObject* panel = pk::ScreenBuilder::build(screenPath("LanguageSelection"), &canvas).top("LanguageSelection");
     // The live script still waiting for a first choice takes this panel as its own.
     if (fresh || !script->selectLanguage)
         script->LanguageSelection = panel;
     else
-        panel.setActive(false);
+        pk::setActive(panel, false);
     return *holder;
 }
 

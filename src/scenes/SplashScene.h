@@ -7,13 +7,13 @@ class SceneObject;
 
 namespace scenes {
 
-// The splash scene (build index 0): the intro object with its SplashScreen, audio source,
+// The splash scene (build index 0, data/screens/Splash.json): the intro object with its SplashScreen, audio source,
 // clips and intro animation, and a sound player when none is live yet (it is kept, so the
 // menu finds it and makes none of its own).
 void buildSplash(pk::Scene& scene);
 
 // The language script (a root object, kept across scene changes once it starts) and its
-// first-launch panel "LanguageSelection" under `canvas`, with its "English" and "Portugese"
+// first-launch panel "LanguageSelection" (data/screens/LanguageSelection.json) under `canvas`, with its "English" and "Portugese"
 // buttons. Configures the localisation package's locales and tables. When a language script
 // is already live (kept from an earlier load of the scene), no second one is made: the panel
 // is bound to the live one, and built hidden once that one has applied a language. Returns

@@ -218,7 +218,10 @@ void Animator::onDisable() {
 void Animator::onDestroy() { onDisable(); }
 
 void Animator::reflect(Reflector<Animator>& r) {
-    r.method("setTrigger", &Animator::setTrigger)
+    r.setter("controller", [](Animator& a, const Json& graph, const FieldSource&) {
+         a.setController(AnimatorController::fromJsonStrict(graph));
+     })
+        .method("setTrigger", &Animator::setTrigger)
         .method("resetTrigger", &Animator::resetTrigger)
         .method("currentState", &Animator::currentState)
         .field("history", &Animator::history_);

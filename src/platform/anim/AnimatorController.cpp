@@ -213,6 +213,18 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
     return checked(std::move(controller));
 }
 
+std::shared_ptr<const AnimatorController> AnimatorController::fromJsonStrict(const Json& data) {
+    AnimatorController controller;
+    Reader::read(data, controller);
+    const auto problems = controller.finish();
+    if (!problems.empty()) {
+        std::string all;
+        for (const auto& p : problems) all += (all.empty() ? "" : "; ") + p;
+        throw std::runtime_error("animator graph \"" + controller.name + "\": " + all);
+    }
+    return std::make_shared<const AnimatorController>(std::move(controller));
+}
+
 std::shared_ptr<const AnimatorController> AnimatorController::fromJsonText(const std::string& text,
                                                                           const std::string& source) {
     Json data = Json::parse(text, nullptr, false);

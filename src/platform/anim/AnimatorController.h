@@ -80,6 +80,9 @@ public:
     // A finished controller, or (with each problem logged) an empty one of the same name.
     static std::shared_ptr<const AnimatorController> checked(AnimatorController controller);
     static std::shared_ptr<const AnimatorController> fromJson(const Json& data);
+    // The same for data that must be right (a screen file): throws std::runtime_error saying
+    // what is wrong instead of falling back to an empty controller.
+    static std::shared_ptr<const AnimatorController> fromJsonStrict(const Json& data);
     static std::shared_ptr<const AnimatorController> fromJsonText(const std::string& text,
                                                                  const std::string& source = "");
 };

@@ -154,9 +154,12 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
         .method("stop", &AudioSource::stop)
         .method("isPlaying", &AudioSource::isPlaying)
         .method("clipName", &AudioSource::clipName)
+        .field("clip", &AudioSource::clip)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake)
         .field("mute", &AudioSource::mute)
-        .field("volume", &AudioSource::volume_)
-        .field("pitch", &AudioSource::pitch_);
+        .field("volume", &AudioSource::volume_, &AudioSource::setVolume)
+        .field("pitch", &AudioSource::pitch_, &AudioSource::setPitch);
 }
 
 }  // namespace pk

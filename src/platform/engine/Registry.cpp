@@ -20,7 +20,23 @@ std::string pathOf(const SceneObject* object) { return object ? object->path() :
 std::string pathOfComponent(const Component* component) {
     return component ? component->object().path() : std::string();
 }
+
+Component& componentOf(SceneObject& object, const std::string& path, const std::string& typeName) {
+    for (auto& c : object.components())
+        if (typeName == c->typeName()) return *c;
+    throw RegistryError("\"" + path + "\" has no " + typeName);
+}
+
+void badValue(const Json& value, const std::string& expected) {
+    std::string shown = value.dump();
+    if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
+    throw RegistryError("expected " + expected + ", not " + shown);
+}
 }  // namespace detail
+
+Component& FieldSource::component(const std::string& path, const std::string& typeName) const {
+    return detail::componentOf(object(path), path, typeName);
+}
 
 void Registry::add(TypeInfo info) {
     std::lock_guard lock(registryMutex());
@@ -59,6 +75,15 @@ void Registry::setField(Component& component, const std::string& field, const Js
     if (info->fields.count(field))
         throw RegistryError(std::string(component.typeName()) + " field \"" + field + "\" is not a bool, number or string");
     throw RegistryError(std::string(component.typeName()) + " has no field \"" + field + "\"");
+}
+
+void Registry::setField(Component& component, const std::string& field, const Json& value, const FieldSource& source) {
+    const TypeInfo* info = find(component.typeName());
+    if (!info) throw RegistryError(std::string(component.typeName()) + " is not registered");
+    auto it = info->dataSetters.find(field);
+    if (it == info->dataSetters.end())
+        throw RegistryError(std::string(component.typeName()) + " has no field \"" + field + "\" that data can set");
+    it->second(component, value, source);
 }
 
 bool Registry::hasMethod(const Component& component, const std::string& method) {

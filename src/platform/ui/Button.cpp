@@ -15,6 +15,7 @@ bool Button::click() {
 
 void Button::reflect(Reflector<Button>& r) {
     r.field("interactable", &Button::interactable)
+        .field("onClick", &Button::onClick)
         .field("clickCount", &Button::clickCount_)
         .method("click", &Button::click)
         .method("setInteractable", &Button::setInteractable);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/engine/Registry.h"
 
 namespace pk {
 
@@ -15,5 +16,8 @@ struct Color {
 
     friend constexpr bool operator==(const Color&, const Color&) = default;
 };
+
+// A colour in data: "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] with channels 0..1.
+void readField(Color& color, const Json& value, const FieldSource& source);
 
 }  // namespace pk

@@ -27,6 +27,8 @@ void HoldButton::onDisable() { release(); }
 
 void HoldButton::reflect(Reflector<HoldButton>& r) {
     r.field("interactable", &HoldButton::interactable)
+        .field("onPress", &HoldButton::onPress)
+        .field("onRelease", &HoldButton::onRelease)
         .field("held", &HoldButton::held_)
         .method("press", &HoldButton::press)
         .method("release", &HoldButton::release)

@@ -18,8 +18,9 @@ void Image::setFillAmount(float amount) {
 }
 
 void Image::reflect(Reflector<Image>& r) {
-    r.field("sprite", &Image::sprite)
-        .field("fillAmount", &Image::fillAmount_)
+    r.field("sprite", &Image::sprite, &Image::setSprite)
+        .field("color", &Image::color)
+        .field("fillAmount", &Image::fillAmount_, &Image::setFillAmount)
         .field("raycastTarget", &Image::raycastTarget)
         .method("setFillAmount", &Image::setFillAmount)
         .method("setSprite", &Image::setSprite);

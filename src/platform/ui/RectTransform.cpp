@@ -2,6 +2,13 @@
 
 namespace pk {
 
-void RectTransform::reflect(Reflector<RectTransform>& r) { r.field("forcedRebuilds", &RectTransform::forcedRebuilds); }
+void RectTransform::reflect(Reflector<RectTransform>& r) {
+    r.field("anchoredPosition", &RectTransform::anchoredPosition)
+        .field("sizeDelta", &RectTransform::sizeDelta)
+        .field("pivot", &RectTransform::pivot)
+        .field("anchorMin", &RectTransform::anchorMin)
+        .field("anchorMax", &RectTransform::anchorMax)
+        .field("forcedRebuilds", &RectTransform::forcedRebuilds);
+}
 
 }  // namespace pk

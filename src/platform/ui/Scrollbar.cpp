@@ -51,7 +51,7 @@ void Scrollbar::setNumberOfSteps(int steps) {
 
 void Scrollbar::reflect(Reflector<Scrollbar>& r) {
     r.field("value", &Scrollbar::value_)
-        .field("size", &Scrollbar::size_)
+        .field("size", &Scrollbar::size_, &Scrollbar::setSize)
         .field("numberOfSteps", &Scrollbar::steps_)
         .method("setValue", &Scrollbar::setValue);
 }

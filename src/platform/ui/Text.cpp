@@ -3,7 +3,10 @@
 namespace pk {
 
 void Text::reflect(Reflector<Text>& r) {
-    r.field("text", &Text::text).field("fontSize", &Text::fontSize).method("setText", &Text::setText);
+    r.field("text", &Text::text, &Text::setText)
+        .field("fontSize", &Text::fontSize)
+        .field("color", &Text::color)
+        .method("setText", &Text::setText);
 }
 
 }  // namespace pk

@@ -108,4 +108,42 @@ private:
     int nextId_ = 1;
 };
 
+// Bindings in data, added after any already there:
+//   [{"target": "Screen/Panel", "component": "GameWin", "method": "NextLevel", "arg": 3},
+//    {"target": "Canvas", "component": "VehicleControls", "method": "setGas", "value": true}]
+// "value": true passes the event's own value instead of a fixed "arg".
+template <class... Args>
+void readField(WidgetEvent<Args...>& event, const Json& bindings, const FieldSource& source) {
+    if (!bindings.is_array()) detail::badValue(bindings, "a list of bindings");
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const Json& b = bindings[i];
+        const std::string at = "binding " + std::to_string(i) + ": ";
+        auto text = [&](const char* key) {
+            auto it = b.find(key);
+            if (it == b.end() || !it->is_string()) throw RegistryError(at + "needs \"" + key + "\" as a string");
+            return it->template get<std::string>();
+        };
+        if (!b.is_object()) throw RegistryError(at + "expected an object");
+        const std::string method = text("method");
+        Component* target = nullptr;
+        try {
+            target = &source.component(text("target"), text("component"));
+        } catch (const RegistryError& e) {
+            throw RegistryError(at + e.what());
+        }
+        if (!Registry::hasMethod(*target, method))
+            throw RegistryError(at + text("component") + " has no operation \"" + method + "\"");
+        const auto value = b.find("value");
+        if (value != b.end() && *value == true) {
+            if constexpr (sizeof...(Args) == 1)
+                event.addValueBinding(Ref<Component>(target), method);
+            else
+                throw RegistryError(at + "this event has no value to pass");
+        } else {
+            const auto arg = b.find("arg");
+            event.addBinding(Ref<Component>(target), method, arg == b.end() ? Json() : *arg);
+        }
+    }
+}
+
 }  // namespace pk

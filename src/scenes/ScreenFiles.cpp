@@ -1,0 +1,52 @@
+#include "scenes/ScreenFiles.h"
+
+#include <mutex>
+
+#include "controls/CanvasHeader.h"
+#include "controls/CarControls.h"
+#include "controls/GearSliderControl.h"
+#include "controls/Kestrel_Gear_Custom.h"
+#include "frontend/LoadingScreen.h"
+#include "frontend/SplashScreen.h"
+#include "garage/UnlockNewCars.h"
+#include "level/GameLose.h"
+#include "level/GameWin.h"
+#include "level/TimerScript.h"
+#include "level/UiManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Registry.h"
+#include "platform/localization/LocalizedText.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HoldButton.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace scenes {
+
+std::string screenPath(const std::string& name) {
+    registerScreenTypes();  // whoever builds a screen file needs its types known
+    return std::string(PARKLINE_DATA_ROOT) + "/screens/" + name + ".json";
+}
+
+namespace {
+template <class... T>
+void ensureAll() {
+    (pk::Registry::ensure<T>(), ...);
+}
+}  // namespace
+
+void registerScreenTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar,
+                  pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls>();
+        ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
+                  CarControls, GearSliderControl, Kestrel_Gear_Custom>();
+    });
+}
+
+}  // namespace scenes
