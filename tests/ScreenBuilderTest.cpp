@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/ScreenFiles.h"
+#include "TextMutation.h"
 
 namespace {
 
@@ -192,19 +193,9 @@ TEST_F(ScreenBuilderTest, MutatedScreenFilesNeverCrashTheBuilder) {
     content << in.rdbuf();
     const std::string seed = content.str();
     std::mt19937 rng(20261223);
-    const char alphabet[] = "{}[]\",:0123456789.-eE truefalsnul/#\\\n";
     int runs = 0, built = 0;
     for (; runs < 300; ++runs) {
-        std::string text = seed;
-        const int edits = 1 + static_cast<int>(rng() % 6);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const std::size_t at = rng() % text.size();
-            switch (rng() % 3) {
-                case 0: text[at] = alphabet[rng() % (sizeof(alphabet) - 1)]; break;
-                case 1: text.erase(at, 1 + rng() % 16); break;
-                case 2: text.insert(at, 1, alphabet[rng() % (sizeof(alphabet) - 1)]); break;
-            }
-        }
+        const std::string text = mutateText(seed, rng, 6);
         auto file = pk::ScreenFile::parse(text, "mutant.json");
         EXPECT_EQ(file->ok(), file->error().empty());
         auto& canvas = pk::create("Canvas");
