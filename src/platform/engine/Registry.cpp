@@ -21,6 +21,12 @@ std::string pathOfComponent(const Component* component) {
     return component ? component->object().path() : std::string();
 }
 
+std::vector<Component*> componentsOf(SceneObject& object) {
+    std::vector<Component*> all;
+    for (auto& c : object.components()) all.push_back(c.get());
+    return all;
+}
+
 Component& componentOf(SceneObject& object, const std::string& path, const std::string& typeName) {
     for (auto& c : object.components())
         if (typeName == c->typeName()) return *c;

@@ -125,10 +125,11 @@ Component& makeOn(O& object) {
     return object.template add<T>();
 }
 
-template <class T, class O>
-T* firstComponent(O& object) {
-    for (auto& c : object.components())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+std::vector<Component*> componentsOf(SceneObject& object);
+template <class T>
+T* firstComponent(SceneObject& object) {
+    for (Component* c : componentsOf(object))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
 }
 template <class T>
