@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "bot/LevelRun.h"
+
 #include "app/AdsDriverOps.h"
 #include "app/DriveDriverOps.h"
 #include "app/QaDriverOps.h"
@@ -97,7 +99,21 @@ int GameApp::start() {
 }
 
 int GameApp::run(std::istream& in, std::ostream& out) {
+    if (options_.bot) return runBot(out);
     return options_.automation ? runAutomation(in, out) : runRealTime();
+}
+
+int GameApp::runBot(std::ostream& out) {
+    // Every run the same: adverts answer at once, as under the driver.
+    pk::ads::AdNetwork::setSynchronous(true);
+    const int index = engine_.activeSceneIndex();
+    // The city has no end: the bot drives its loop for three minutes.
+    const bool city = index == scenes::kCityIndex;
+    const bot::RunResult r = bot::playLevel(engine_, index, RouteDriver::Mode::Route, city ? 180.0 : 3600.0);
+    out << engine_.activeSceneName() << ": " << bot::describe(r) << (city ? ", " + std::to_string(r.laps) + " laps" : "")
+        << std::endl;
+    const bool good = r.error.empty() && (city ? !r.lost : r.won);
+    return good ? kExitOk : kExitNotWon;
 }
 
 int GameApp::runAutomation(std::istream& in, std::ostream& out) {

@@ -20,6 +20,7 @@ class GameApp {
 public:
     static constexpr int kExitOk = 0;
     static constexpr int kExitUsage = 2;  // bad command line or unknown start scene
+    static constexpr int kExitNotWon = 1;  // --bot: the level was not won
 
     explicit GameApp(Options options);
     ~GameApp();
@@ -39,6 +40,7 @@ public:
 private:
     int runAutomation(std::istream& in, std::ostream& out);
     int runRealTime();
+    int runBot(std::ostream& out);
 
     Options options_;
     std::string dataFolder_;

@@ -28,9 +28,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             options.help = true;
             return ParsedOptions{options, {}};
         }
-        if (name == "--headless" || name == "--automation") {
+        if (name == "--headless" || name == "--automation" || name == "--bot") {
             if (inlineValue) return refuse("option " + name + " takes no value");
-            (name == "--headless" ? options.headless : options.automation) = true;
+            (name == "--headless" ? options.headless : name == "--bot" ? options.bot : options.automation) = true;
             continue;
         }
         if (std::string* slot = valueSlot(options, name)) {
@@ -62,9 +62,12 @@ std::string usageText() {
            "  --data-dir DIR         where the stored settings and the log live\n"
            "                         (default: $PARKLINE_DATA_DIR, else the XDG data folder)\n"
            "  --scene NAME_OR_INDEX  start in this scene instead of the splash\n"
+           "  --bot                  with --scene: the autoplay bot drives the level; headless, it\n"
+           "                         plays as fast as it can, prints the result and exits 0 on a win\n"
            "  --help                 show this text\n"
            "\n"
-           "Exit codes: 0 on quit or end of input, 2 for a bad command line or an unknown scene.\n";
+           "Exit codes: 0 on quit or end of input, 2 for a bad command line or an unknown scene,\n"
+           "1 for a level the bot did not win.\n";
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool automation = false;
     bool help = false;
+    bool bot = false;     // the autoplay bot drives the start scene's level
     std::string dataDir;  // "" when not given
     std::string scene;    // a scene name or build index; "" for the splash
 

@@ -13,31 +13,26 @@
 
 namespace scenes {
 
-namespace {
-
-// Levels with a course of their own; the rest hold the standard level rig on a flat ground
-// until their courses are authored.
-std::string levelFile(int buildIndex) {
-    switch (buildIndex) {
-        case 1: return "level1.json";
-        case 2: return "level2.json";
-        case 3: return "level3.json";
-        case 17: return "level17.json";
-        case kMainLevels + 2: return "practice1.json";
-        default: return "flat.json";
-    }
+// Main levels are levelN.json, the scene after them levels-end.json, practice levels
+// practiceP.json, the city city.json; the spare scenes keep the flat placeholder.
+std::string levelFileOf(int buildIndex) {
+    if (buildIndex >= 1 && buildIndex <= kMainLevels) return "level" + std::to_string(buildIndex) + ".json";
+    if (buildIndex == kMainLevels + 1) return "levels-end.json";
+    if (buildIndex > kMainLevels + 1 && buildIndex <= kMainLevels + 1 + kPracticeLevels)
+        return "practice" + std::to_string(buildIndex - kMainLevels - 1) + ".json";
+    if (buildIndex == kCityIndex) return "city.json";
+    return "flat.json";
 }
-}  // namespace
 
 void registerBuildList(pk::Engine& engine) {
     engine.addScene("Splash", scenes::buildSplash);
-    for (int n = 1; n <= kMainLevels; ++n) engine.addScene("Level" + std::to_string(n), levelScene(levelFile(n)));
-    engine.addScene("LevelsEnd", levelScene(levelFile(kMainLevels + 1)));
+    for (int n = 1; n <= kMainLevels; ++n) engine.addScene("Level" + std::to_string(n), levelScene(levelFileOf(n)));
+    engine.addScene("LevelsEnd", levelScene(levelFileOf(kMainLevels + 1)));
     for (int p = 1; p <= kPracticeLevels; ++p)
-        engine.addScene("Practice" + std::to_string(p), levelScene(levelFile(kMainLevels + 1 + p)));
+        engine.addScene("Practice" + std::to_string(p), levelScene(levelFileOf(kMainLevels + 1 + p)));
     engine.addScene("MainMenu", scenes::buildMainMenu);
-    for (int i = 45; i <= 47; ++i) engine.addScene("Spare" + std::to_string(i), levelScene(levelFile(i)));
-    engine.addScene("Mycity", levelScene(levelFile(48)));
+    for (int i = 45; i <= 47; ++i) engine.addScene("Spare" + std::to_string(i), levelScene(levelFileOf(i)));
+    engine.addScene("Mycity", levelScene(levelFileOf(kCityIndex)));
 }
 
 void makeLongLivedServices() {

@@ -11,6 +11,10 @@ namespace scenes {
 // them, then the practice levels.
 inline constexpr int kMainLevels = 30;
 inline constexpr int kPracticeLevels = 12;
+inline constexpr int kCityIndex = 48;  // "Mycity"
+
+// The level file (in data/levels) a level scene is built from.
+std::string levelFileOf(int buildIndex);
 
 // Puts every scene of the game into the engine's build list, in build-index order
 // (0 the splash, then the levels, "MainMenu" and the city).

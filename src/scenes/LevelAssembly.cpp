@@ -25,14 +25,25 @@ void place(pk::SceneObject& o, const Pose& pose) {
     o.transform().setLocalRotation(pk::fromEulerDegrees(pose.rotation));
 }
 
+// A drivable ramp is floor like the road it joins; "Incline" marks only what would catch the
+// car's underside (a hump too high to drive over).
 const char* pieceTag(Piece::Kind kind) {
     switch (kind) {
         case Piece::Kind::Ground:
-        case Piece::Kind::Road: return "Floor";
-        case Piece::Kind::Ramp: return "Incline";
-        case Piece::Kind::Wall: return "Obstacle";
+        case Piece::Kind::Road:
+        case Piece::Kind::Ramp:
+        case Piece::Kind::Wedge:
+        case Piece::Kind::Kerb:
+        case Piece::Kind::Marking: return "Floor";
+        case Piece::Kind::Hump: return "Incline";
+        case Piece::Kind::Wall:
+        case Piece::Kind::ParkedCar:
+        case Piece::Kind::Pillar:
+        case Piece::Kind::Bollard: return "Obstacle";
         case Piece::Kind::Container: return "Container";
-        case Piece::Kind::DeathFloor: return "DeathFloor";
+        case Piece::Kind::DeathFloor:
+        case Piece::Kind::Water:
+        case Piece::Kind::Pit: return "DeathFloor";
     }
     return "Untagged";
 }
@@ -45,6 +56,15 @@ const char* pieceLook(Piece::Kind kind) {
         case Piece::Kind::Wall: return "wall";
         case Piece::Kind::Container: return "container";
         case Piece::Kind::DeathFloor: return "hazard";
+        case Piece::Kind::Wedge: return "concrete";
+        case Piece::Kind::Kerb: return "concrete";
+        case Piece::Kind::Marking: return "bayLines";
+        case Piece::Kind::Hump: return "hazard";
+        case Piece::Kind::ParkedCar: return "trafficPaint";
+        case Piece::Kind::Pillar: return "concrete";
+        case Piece::Kind::Bollard: return "pole";
+        case Piece::Kind::Water: return "water";
+        case Piece::Kind::Pit: return "hazard";
     }
     return "concrete";
 }
@@ -72,6 +92,15 @@ void paintBay(pk::SceneObject& parking, const Area& area) {
         .setCastsShadow(false);
 }
 
+// A wedge stands on its pose with its foot at local z = -length/2 and its top edge, `size.y`
+// high, at +length/2: the car drives up it along its forward.
+void addWedge(pk::SceneObject& o, const pk::Vec3& size) {
+    auto& mesh = o.add<pk::MeshCollider>();
+    mesh.convex = true;
+    const float w = size.x * 0.5f, h = size.y, l = size.z * 0.5f;
+    mesh.vertices = {{-w, 0, -l}, {w, 0, -l}, {-w, 0, l}, {w, 0, l}, {-w, h, l}, {w, h, l}};
+}
+
 void buildCourse(const LevelDescription& level) {
     auto& course = pk::create("Course");
     course.isStatic = true;
@@ -80,9 +109,15 @@ void buildCourse(const LevelDescription& level) {
         o.tag = pieceTag(piece.kind);
         o.isStatic = true;
         place(o, piece.pose);
-        o.add<pk::BoxCollider>().size = piece.size;
-        // Ramps are tilted slabs in the level files, so they draw as the boxes they collide as.
-        addVisual(o, pk::MeshKind::Box, piece.size, pieceLook(piece.kind));
+        // A wedge draws as the ramp it is, a bollard as a post; the rest as their boxes.
+        if (piece.kind == Piece::Kind::Wedge) {
+            addWedge(o, piece.size);
+            addVisual(o, pk::MeshKind::Ramp, piece.size, pieceLook(piece.kind), pk::Vec3(0.0f, piece.size.y * 0.5f, 0.0f));
+        } else {
+            o.add<pk::BoxCollider>().size = piece.size;
+            const bool round = piece.kind == Piece::Kind::Bollard;
+            addVisual(o, round ? pk::MeshKind::Cylinder : pk::MeshKind::Box, piece.size, pieceLook(piece.kind));
+        }
     }
 
     int coneCount = 0, barrierCount = 0;

@@ -95,6 +95,61 @@ Kind kindOf(const Json& o, const std::string& where, const std::pair<const char*
     fail(where + ".kind", "unknown kind \"" + k + "\" (known: " + known + ")");
 }
 
+// Pieces of a standard size need none in the file.
+pk::Vec3 defaultSize(Piece::Kind kind) {
+    switch (kind) {
+        case Piece::Kind::ParkedCar: return {1.8f, 1.4f, 4.2f};
+        case Piece::Kind::Pillar: return {0.6f, 3.0f, 0.6f};
+        case Piece::Kind::Bollard: return {0.25f, 0.9f, 0.25f};
+        case Piece::Kind::Kerb: return {0.3f, 0.15f, 4.0f};
+        case Piece::Kind::Hump: return {4.0f, 0.35f, 0.6f};
+        case Piece::Kind::Container: return {2.4f, 2.6f, 6.0f};
+        default: return {1.0f, 1.0f, 1.0f};
+    }
+}
+
+bool flag(const Json& o, const char* key, const std::string& where) {
+    const Json* j = member(o, key);
+    if (!j) return false;
+    if (!j->is_boolean()) fail(where + "." + key, "expected true or false");
+    return j->get<bool>();
+}
+
+// A ground point: [x, z] or [x, y, z].
+pk::Vec3 groundPoint(const Json& j, const std::string& where) {
+    if (j.is_array() && j.size() == 2) return {number(j[0], where + "[0]"), 0.0f, number(j[1], where + "[1]")};
+    if (j.is_array() && j.size() == 3) return vec3(j, where);
+    fail(where, "expected [x, z] or [x, y, z]");
+}
+
+Route route(const Json& j, int barriers) {
+    Route r;
+    const Json& o = objectAt(j, "route");
+    r.loop = flag(o, "loop", "route");
+    const Json& points = listAt(required(o, "points", "route"), "route.points");
+    if (points.empty()) fail("route.points", "a route needs at least one point");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string where = "route.points[" + std::to_string(i) + "]";
+        const Json& p = objectAt(points[i], where);
+        RoutePoint point;
+        point.at = groundPoint(required(p, "at", where), where + ".at");
+        if (const Json* v = member(p, "speed")) point.speed = number(*v, where + ".speed", 1.0f, 120.0f);
+        point.reverse = flag(p, "reverse", where);
+        point.stop = flag(p, "stop", where);
+        if (const Json* h = member(p, "heading")) point.heading = number(*h, where + ".heading", -360.0f, 360.0f);
+        if (const Json* g = member(p, "gate")) {
+            point.gate = integer(*g, where + ".gate", 0, std::max(0, barriers - 1));
+            if (barriers == 0) fail(where + ".gate", "the level has no barrier to wait for");
+        }
+        if (const Json* c = member(p, "clearOf")) {
+            point.clearOf = groundPoint(*c, where + ".clearOf");
+            point.clearRadius = number(required(p, "clearRadius", where), where + ".clearRadius", 1.0f, 500.0f);
+        }
+        r.points.push_back(point);
+    }
+    return r;
+}
+
 Area area(const Json& j, const std::string& where) {
     const Json& o = objectAt(j, where);
     Area a;
@@ -112,7 +167,10 @@ LevelDescription parse(const Json& root) {
 
     static const std::pair<const char*, Piece::Kind> pieceKinds[] = {
         {"ground", Piece::Kind::Ground}, {"road", Piece::Kind::Road},           {"ramp", Piece::Kind::Ramp},
-        {"wall", Piece::Kind::Wall},     {"container", Piece::Kind::Container}, {"deathFloor", Piece::Kind::DeathFloor}};
+        {"wall", Piece::Kind::Wall},     {"container", Piece::Kind::Container}, {"deathFloor", Piece::Kind::DeathFloor},
+        {"wedge", Piece::Kind::Wedge},   {"kerb", Piece::Kind::Kerb},           {"marking", Piece::Kind::Marking},
+        {"hump", Piece::Kind::Hump},     {"parkedCar", Piece::Kind::ParkedCar}, {"pillar", Piece::Kind::Pillar},
+        {"bollard", Piece::Kind::Bollard}, {"water", Piece::Kind::Water},       {"pit", Piece::Kind::Pit}};
     const Json& pieces = listAt(required(o, "pieces", "level"), "pieces");
     if (pieces.empty()) fail("pieces", "a level needs at least one piece to drive on");
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -122,7 +180,7 @@ LevelDescription parse(const Json& root) {
         piece.kind = kindOf(p, where, pieceKinds);
         piece.name = member(p, "name") ? text(p["name"], where + ".name") : pieceObjectName(piece.kind);
         piece.pose = pose(p, where);
-        piece.size = size(p, where, piece.size);
+        piece.size = size(p, where, defaultSize(piece.kind));
         level.pieces.push_back(piece);
     }
 
@@ -199,6 +257,12 @@ LevelDescription parse(const Json& root) {
             fail("path.waypoints", "the path must have at least as many waypoints as markers");
         level.path = std::move(route);
     }
+
+    if (const Json* r = member(o, "route")) {
+        int barriers = 0;
+        for (const Prop& prop : level.props) barriers += prop.kind == Prop::Kind::Barrier ? 1 : 0;
+        level.route = route(*r, barriers);
+    }
     return level;
 }
 
@@ -212,6 +276,15 @@ const char* pieceObjectName(Piece::Kind kind) {
         case Piece::Kind::Wall: return "Wall";
         case Piece::Kind::Container: return "Container";
         case Piece::Kind::DeathFloor: return "DeathFloor";
+        case Piece::Kind::Wedge: return "RampWedge";
+        case Piece::Kind::Kerb: return "Kerb";
+        case Piece::Kind::Marking: return "MarkingFloor";
+        case Piece::Kind::Hump: return "Hump";
+        case Piece::Kind::ParkedCar: return "ParkedCar";
+        case Piece::Kind::Pillar: return "Pillar";
+        case Piece::Kind::Bollard: return "Bollard";
+        case Piece::Kind::Water: return "Water";
+        case Piece::Kind::Pit: return "Pit";
     }
     return "Piece";
 }

@@ -14,8 +14,13 @@ struct Pose {
     pk::Vec3 rotation{0.0f};
 };
 
+// Drivable pieces (ground, road, ramp, wedge, marking, kerb) are floor; a hump is what the
+// car's underside must not touch; water and pits are death floors.
 struct Piece {
-    enum class Kind { Ground, Road, Ramp, Wall, Container, DeathFloor };
+    enum class Kind {
+        Ground, Road, Ramp, Wall, Container, DeathFloor,
+        Wedge, Kerb, Marking, Hump, ParkedCar, Pillar, Bollard, Water, Pit
+    };
     Kind kind = Kind::Ground;
     std::string name;  // defaults to the kind's object name
     Pose pose;
@@ -53,6 +58,25 @@ struct WaypointRoute {
     int waypoints = 0;  // authored length of the path (at least the markers)
 };
 
+// One point of the autoplay route: drive to `at` at `speed`, forwards or reversing. The car
+// stops at the last point, wherever the direction changes, where told to, and to wait for a
+// barrier's opening or for traffic to clear.
+struct RoutePoint {
+    pk::Vec3 at{0.0f};        // y ignored: the car follows the ground
+    float speed = 12.0f;      // km/h on the way to this point
+    bool reverse = false;
+    bool stop = false;
+    std::optional<float> heading;  // degrees about y (0 faces +z, 90 faces +x) at this point
+    int gate = -1;                 // wait here for barrier prop number `gate` (0-based) to open
+    std::optional<pk::Vec3> clearOf;  // wait here until no traffic car is within clearRadius of it
+    float clearRadius = 0.0f;
+};
+
+struct Route {
+    std::vector<RoutePoint> points;
+    bool loop = false;  // drive round for ever (the city)
+};
+
 struct LevelDescription {
     std::string name;
     float time = 60.0f;  // seconds on the countdown
@@ -64,6 +88,7 @@ struct LevelDescription {
     std::vector<Prop> props;
     std::optional<Traffic> traffic;
     std::optional<WaypointRoute> path;
+    Route route;  // the autoplay bot's way through the level
 };
 
 struct LevelParse {

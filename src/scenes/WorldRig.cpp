@@ -18,6 +18,7 @@
 #include "scenes/CarLooks.h"
 #include "scenes/Looks.h"
 #include "world/Barrior.h"
+#include "world/BoomArm.h"
 #include "world/Df.h"
 #include "world/DensityController.h"
 #include "world/Example.h"
@@ -112,6 +113,8 @@ pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotat
     boom.transform().setLocalPosition(pk::Vec3(0.0f, 1.0f, 0.0f));
     box(boom, pk::Vec3(4.0f, 0.12f, 0.12f), pk::Vec3(2.0f, 0.0f, 0.0f));
     addVisual(boom, pk::MeshKind::Box, pk::Vec3(4.0f, 0.12f, 0.12f), "boom", pk::Vec3(2.0f, 0.0f, 0.0f));
+    boom.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, 0.0f, BoomArm::kRaisedDegrees)));
+    root.add<BoomArm>().arm = boom;
     return root;
 }
 

@@ -33,7 +33,8 @@ public:
 
 // "BoomBarrier" at `position` (turned by `rotationDegrees`) with Barrior (`Delay` = delay) and
 // its Animator (controller "Barrior": states "Up" (default) and "Down", triggers "Down" and "Up").
-// Children: "Post" (static box, tag "Obstacle") and "Boom" (the arm: static box, tag "Obstacle").
+// Children: "Post" (static box, tag "Obstacle") and "Boom" (the arm: static box, tag "Obstacle",
+// 4 m along the root's +x), which BoomArm raises and lowers with the cycle.
 pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotationDegrees = pk::Vec3(0.0f),
                                   pk::SceneObject* parent = nullptr);
 
