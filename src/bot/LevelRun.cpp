@@ -1,6 +1,8 @@
 #include "bot/LevelRun.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "level/CarController.h"
 #include "level/TimerScript.h"
@@ -41,8 +43,18 @@ RunResult playLevel(pk::Engine& engine, int buildIndex, RouteDriver::Mode mode, 
     pk::Ref<RouteDriver> bot(driver);
     r.levelTime = TimerScript::Instance ? TimerScript::Instance->timeRemaining : 0.0f;
     const long frames = static_cast<long>(maxSeconds / kFrame);
+    // PARKLINE_BOT_TRACE=1: where the car is twice a second, for whoever tunes a route.
+    const bool trace = std::getenv("PARKLINE_BOT_TRACE") != nullptr;
     long run = 0;
-    for (; run < frames && UiManager::Instance && !UiManager::Instance->gameOver; ++run) engine.frame(kFrame);
+    for (; run < frames && UiManager::Instance && !UiManager::Instance->gameOver; ++run) {
+        engine.frame(kFrame);
+        if (trace && run % 30 == 0 && CarController::Instance && bot) {
+            const pk::Transform& t = CarController::Instance->transform();
+            const pk::Vec3 p = t.position(), f = t.forward();
+            std::fprintf(stderr, "%6.1f s  point %zu  at (%.1f, %.1f, %.1f)  heading %.0f\n", run * kFrame, bot->pointIndex(), p.x,
+                         p.y, p.z, std::atan2(f.x, f.z) * 57.2958f);
+        }
+    }
     pk::Input::releaseAll();
     r.seconds = static_cast<double>(run) * kFrame;
     if (!UiManager::Instance) {

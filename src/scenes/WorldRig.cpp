@@ -133,7 +133,8 @@ pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pause
     target.layer = SignBoards::kTargetLayer;
     target.isStatic = true;
     target.transform().setLocalPosition(pk::Vec3(0.0f, 0.0f, std::max(rayDistance, 0.0f) * 0.5f));
-    box(target, pk::Vec3(6.0f, 4.0f, 0.2f));
+    // A trigger: the ray finds it, while a car on the road drives through it.
+    box(target, pk::Vec3(6.0f, 4.0f, 0.2f)).isTrigger = true;
 
     auto& camera = pk::create("SignCamera", &root);
     camera.transform().setLocalPosition(pk::Vec3(0.0f, 2.0f, -3.0f));

@@ -40,8 +40,9 @@ pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotat
 
 // "SignBoard" at `pose` with SignBoards (`rayDistance`) on a trigger box (the volume the car
 // drives into). Children:
-//   "SignTarget"  on layer 20, a box straddling the board's forward axis half the ray ahead, so
-//                 a car heading along the board's forward makes the ray hit it
+//   "SignTarget"  on layer 20, a trigger box straddling the board's forward axis half the ray
+//                 ahead, so a car heading along the board's forward makes the ray hit it (the
+//                 ray finds triggers; a car on the road drives through it)
 //   "SignCamera"  inactive until the sign is shown (the board's `camera`); its Animator plays
 //                 "Show" and, when pauseAfter >= 0, calls pauseScene that many seconds in
 //                 (through the SignPauseCue beside it). pauseAfter < 0: nothing pauses.

@@ -16,7 +16,7 @@ void SignBoards::onTriggerEnter(const pk::TriggerContact& other) {
         return;
     }
     const auto hit = pk::PhysicsWorld::current().raycast(transform().position(), player->transform().forward(),
-                                                          rayDistance, kTargetMask);
+                                                          rayDistance, kTargetMask, true);
     if (!hit) return;
 
     const std::string hitName = hit->collider ? hit->collider->name() : (hit->object ? hit->object->name : "");
