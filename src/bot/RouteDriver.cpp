@@ -39,6 +39,7 @@ constexpr float kWheelbase = 2.65f;
 constexpr float kRearAxle = -1.3f;  // local z of the rear axle, the point that follows the route
 constexpr float kArrived = 0.35f;   // metres short of a stop that count as there
 constexpr float kStandstillKmh = 0.4f;
+constexpr float kTrafficGoneBy = 6.0f;  // metres past a crossing
 
 }  // namespace
 
@@ -91,9 +92,13 @@ bool RouteDriver::holdSatisfied(const scenes::RoutePoint& p) {
     if (p.clearOf) {
         if (pk::SceneObject* t = pk::Engine::current().findPath("Traffic"))
             if (auto* traffic = t->get<pk::TrafficController>())
-                for (pk::SceneObject* car : traffic->pool())
-                    if (car && car->activeInHierarchy() && length(flat(car->transform().position()) - flat(*p.clearOf)) < p.clearRadius)
-                        return false;
+                for (pk::SceneObject* car : traffic->pool()) {
+                    if (!car || !car->activeInHierarchy()) continue;
+                    const Flat toPoint = flat(*p.clearOf) - flat(car->transform().position());
+                    // One that has gone by (its tail clear of the crossing) is no danger.
+                    const bool gone = dot(unit(flat(car->transform().forward())), toPoint) < -kTrafficGoneBy;
+                    if (!gone && length(toPoint) < p.clearRadius) return false;
+                }
     }
     return true;
 }
