@@ -35,8 +35,6 @@ Flat headingVector(float degrees) {
     return {std::sin(r), std::cos(r)};
 }
 
-constexpr float kWheelbase = 2.65f;
-constexpr float kRearAxle = -1.3f;  // local z of the rear axle, the point that follows the route
 constexpr float kArrived = 0.35f;   // metres short of a stop that count as there
 constexpr float kStandstillKmh = 0.4f;
 constexpr float kTrafficGoneBy = 6.0f;  // metres past a crossing
@@ -118,9 +116,19 @@ RouteDriver::Pedals RouteDriver::drive(pk::Vehicle& car) {
     const scenes::RoutePoint& target = points[index_];
     out.reverse = target.reverse;
 
+    // The rear axle follows the route; the car's own wheels say where it is.
+    float frontZ = 0.0f, rearZ = 0.0f;
+    int fronts = 0, rears = 0;
+    for (const pk::WheelDef& w : car.wheels) {
+        (w.steered ? frontZ : rearZ) += w.position.z;
+        ++(w.steered ? fronts : rears);
+    }
+    frontZ = fronts ? frontZ / float(fronts) : 1.35f;
+    rearZ = rears ? rearZ / float(rears) : -1.3f;
+    const float wheelbase = std::max(1.0f, frontZ - rearZ);
     const pk::Transform& t = car.transform();
     const Flat forward = unit(flat(t.forward()));
-    const Flat rear = flat(t.position()) + forward * kRearAxle;
+    const Flat rear = flat(t.position()) + forward * rearZ;
     const float forwardKmh = car.forwardSpeedKmh();
     const float travelKmh = target.reverse ? -forwardKmh : forwardKmh;
     const float travelMps = std::max(0.0f, travelKmh / 3.6f);
@@ -191,7 +199,7 @@ RouteDriver::Pedals RouteDriver::drive(pk::Vehicle& car) {
     const Flat toAim = aim - rear;
     const float alpha = signedAngle(travel, toAim);
     const float distance = std::max(length(toAim), 0.5f);
-    float wheel = std::atan(2.0f * kWheelbase * std::sin(alpha) / distance);
+    float wheel = std::atan(2.0f * wheelbase * std::sin(alpha) / distance);
     if (target.reverse) wheel = -wheel;
     const float speedShare = std::clamp(std::abs(forwardKmh) / 120.0f, 0.0f, 1.0f);
     const float lockDegrees = car.maxSteerAngle * (1.0f + (car.highSpeedSteerFactor - 1.0f) * speedShare);
