@@ -73,6 +73,63 @@ TEST_F(LevelPlayTest, AMalformedLevelFileIsLoggedAndTheGameGoesBackToTheMenu) {
     EXPECT_TRUE(pk::Log::contains("missing-level.json: cannot be read; returning to the main menu"));
 }
 
+// What each piece is to the car rules: a drivable ramp is floor, only a hump catches the
+// underside, water and pits end the level where the car can reach them.
+TEST(LevelPieces, EachKindCarriesTheTagTheRulesMean) {
+    pk::StoredSettings memory("");
+    pk::StoredSettings::setCurrent(&memory);
+    pk::Engine engine;
+    scenes::LevelDescription level;
+    level.parking = {};
+    const std::pair<scenes::Piece::Kind, const char*> kinds[] = {
+        {scenes::Piece::Kind::Ground, "Floor"},          {scenes::Piece::Kind::Ramp, "Floor"},
+        {scenes::Piece::Kind::Wedge, "Floor"},           {scenes::Piece::Kind::Kerb, "Floor"},
+        {scenes::Piece::Kind::Marking, "Floor"},         {scenes::Piece::Kind::Hump, "Incline"},
+        {scenes::Piece::Kind::ParkedCar, "Obstacle"},    {scenes::Piece::Kind::Pillar, "Obstacle"},
+        {scenes::Piece::Kind::Bollard, "Obstacle"},      {scenes::Piece::Kind::Container, "Container"},
+        {scenes::Piece::Kind::Water, "DeathFloor"},      {scenes::Piece::Kind::Pit, "DeathFloor"},
+    };
+    for (auto [kind, tag] : kinds) {
+        scenes::Piece p;
+        p.kind = kind;
+        p.name = std::string(scenes::pieceObjectName(kind)) + std::to_string(level.pieces.size());
+        level.pieces.push_back(p);
+    }
+    engine.addScene("Pieces", [&level](pk::Scene&) { scenes::buildLevel(level); });
+    scenes::makeLongLivedServices();
+    engine.loadSceneNow(engine.buildIndexOf("Pieces"));
+    for (std::size_t i = 0; i < level.pieces.size(); ++i) {
+        pk::SceneObject* o = engine.findPath("Course/" + level.pieces[i].name);
+        ASSERT_TRUE(o) << level.pieces[i].name;
+        EXPECT_EQ(o->tag, kinds[i].second) << level.pieces[i].name;
+    }
+    pk::StoredSettings::setCurrent(nullptr);
+}
+
+TEST_F(LevelPlayTest, LevelTwosWaterUnderTheBridgeLosesAndItsRampsDoNot) {
+    enterLevel(2);
+    // Over the ramps and the bridge at a careful pace: nothing ends the level.
+    for (int i = 0; i < 1200 && carZ() < 64.0f; ++i) {
+        car().throttle = car().speedKmh() < 14.0f ? 0.7f : 0.0f;
+        frames(1);
+    }
+    EXPECT_GE(carZ(), 64.0f);
+    EXPECT_FALSE(UiManager::Instance->gameOver) << "a drivable ramp is floor";
+
+    // A car that goes into the ditch beside the bridge touches the water, well above the fall
+    // line: the death floor ends the level, not the fall.
+    enterLevel(2);
+    pk::SceneObject& body = CarController::Instance->object();
+    body.transform().setPosition(pk::Vec3(10.0f, 0.5f, 46.0f));
+    float lowest = 100.0f;
+    for (int i = 0; i < 180 && !UiManager::Instance->gameOver; ++i) {
+        frames(1);
+        lowest = std::min(lowest, body.transform().position().y);
+    }
+    EXPECT_TRUE(UiManager::Instance->gameOver);
+    EXPECT_GT(lowest, -5.0f);
+}
+
 }  // namespace
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Button.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "scenes/WorldRig.h"
 #include "world/Barrior.h"
 #include "world/Df.h"
@@ -93,6 +94,23 @@ TEST_F(WorldProps, BarrierWithNoDelayComesUpOnTheNextFrame) {
         EXPECT_EQ(fired[i + 1].trigger, "Up");
         EXPECT_EQ(fired[i + 1].frame, fired[i].frame + 1) << "never in the frame the wait began";
         EXPECT_NEAR(fired[i].at, 2.0 * double(i / 2 + 1), 1.5 * kFrame + kFrame * double(i / 2));
+    }
+}
+
+// The arm's collider moves with the cycle: a ray across the lane at the boom's height meets
+// it only while the barrier is down.
+TEST_F(WorldProps, TheBoomBlocksTheLaneOnlyWhileDown) {
+    scenes::buildBoomBarrier(pk::Vec3(0.0f), 3.0f);
+    auto blocked = [] {
+        return pk::PhysicsWorld::current().raycast(pk::Vec3(2.0f, 1.0f, -3.0f), pk::Vec3(0.0f, 0.0f, 1.0f), 6.0f).has_value();
+    };
+    const struct {
+        double at;
+        bool down;
+    } checks[] = {{1.0, false}, {2.5, true}, {4.5, true}, {5.6, false}, {7.6, true}};
+    for (const auto& c : checks) {
+        while (pk::Time::time() < c.at) frames(1);
+        EXPECT_EQ(blocked(), c.down) << "at " << c.at << " s";
     }
 }
 
