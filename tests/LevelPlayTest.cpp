@@ -113,7 +113,7 @@ TEST_F(LevelPlayTest, LevelTwosWaterUnderTheBridgeLosesAndItsRampsDoNot) {
         car().throttle = car().speedKmh() < 14.0f ? 0.7f : 0.0f;
         frames(1);
     }
-    EXPECT_GE(carZ(), 64.0f);
+    EXPECT_GE(carZ(), 64.0f) << "x " << CarController::Instance->transform().position().x << " y " << CarController::Instance->transform().position().y;
     EXPECT_FALSE(UiManager::Instance->gameOver) << "a drivable ramp is floor";
 
     // A car that goes into the ditch beside the bridge touches the water, well above the fall
@@ -126,7 +126,8 @@ TEST_F(LevelPlayTest, LevelTwosWaterUnderTheBridgeLosesAndItsRampsDoNot) {
         frames(1);
         lowest = std::min(lowest, body.transform().position().y);
     }
-    EXPECT_TRUE(UiManager::Instance->gameOver);
+    pk::SceneObject* g = car().wheelGround(0);
+    EXPECT_TRUE(UiManager::Instance->gameOver) << "lowest " << lowest << " now " << body.transform().position().y << " on " << (g ? g->name + "/" + g->tag : "none");
     EXPECT_GT(lowest, -5.0f);
 }
 

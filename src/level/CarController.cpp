@@ -89,6 +89,19 @@ void CarController::start() {
     Instance = this;
 }
 
+// The car meets the ground with its wheels, not its body: a wheel that comes down on a death
+// floor (water, the bottom of a pit) is the car touching it, once per touch as a collision is.
+void CarController::fixedUpdate() {
+    auto* vehicle = playerVehicle();
+    if (!vehicle || &vehicle->object() != &object()) return;
+    bool onDeathFloor = false;
+    for (int i = 0; i < static_cast<int>(vehicle->wheels.size()); ++i)
+        if (pk::SceneObject* ground = vehicle->wheelGround(i); ground && pk::contains(ground->tag, "DeathFloor"))
+            onDeathFloor = true;
+    if (onDeathFloor && !wheelOnDeathFloor_) lose("came down on a death floor");
+    wheelOnDeathFloor_ = onDeathFloor;
+}
+
 void CarController::update() {
     if (transform().position().y < kFallHeight) lose("fell off the course");
 

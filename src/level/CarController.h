@@ -21,11 +21,13 @@ public:
 
 private:
     int NotGroundedCount = 0;
+    bool wheelOnDeathFloor_ = false;
 
 public:
     void awake() override;
     void start() override;
     void update() override;
+    void fixedUpdate() override;
     void onCollisionEnter(const pk::Collision& collision) override;
     void onTriggerEnter(const pk::TriggerContact& other) override;
     void onTriggerStay(const pk::TriggerContact& other) override;

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -23,6 +24,7 @@ constexpr float kGravity = 9.81f;
 struct WheelRays : btVehicleRaycaster {
     btDynamicsWorld* world = nullptr;
     const btCollisionObject* chassis = nullptr;
+    std::vector<std::pair<btVector3, const btCollisionObject*>> found;
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         struct Nearest : btCollisionWorld::ClosestRayResultCallback {
@@ -36,6 +38,17 @@ struct WheelRays : btVehicleRaycaster {
         } nearest(from, to);
         nearest.self = chassis;
         world->rayTest(from, to, nearest);
+        // Bullet keeps only "the ground" for a wheel, so what each ray found is kept here,
+        // by the wheel's mount (the ray's start), for wheelGround.
+        const btCollisionObject* hit = nearest.hasHit() ? nearest.m_collisionObject : nullptr;
+        bool kept = false;
+        for (auto& [mount, object] : found)
+            if (mount == from) {
+                object = hit;
+                kept = true;
+            }
+        if (!kept) found.emplace_back(from, hit);
+        if (found.size() > 16) found.erase(found.begin());
         if (!nearest.hasHit()) return nullptr;
         result.m_hitPointInWorld = nearest.m_hitPointWorld;
         result.m_hitNormalInWorld = nearest.m_hitNormalWorld.normalized();
@@ -171,6 +184,18 @@ float Vehicle::speedKmh() const { return std::abs(forwardSpeedKmh()); }
 
 bool Vehicle::wheelInContact(int wheel) const {
     return rig_ && wheel >= 0 && wheel < rig_->car->getNumWheels() && rig_->car->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
+}
+
+SceneObject* Vehicle::wheelGround(int wheel) const {
+    if (!wheelInContact(wheel)) return nullptr;
+    const btVector3& mount = rig_->car->getWheelInfo(wheel).m_raycastInfo.m_hardPointWS;
+    const btCollisionObject* o = nullptr;
+    for (const auto& [from, object] : rig_->rays.found)
+        if (from == mount) o = object;
+    auto* record = o ? static_cast<PhysicsRecord*>(o->getUserPointer()) : nullptr;
+    if (!record) return nullptr;
+    if (record->body) return &record->body->object();
+    return record->collider ? &record->collider->object() : nullptr;
 }
 
 int Vehicle::wheelsOnGround() const {

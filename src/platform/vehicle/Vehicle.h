@@ -152,6 +152,9 @@ public:
     bool isGrounded() const;
     int wheelsOnGround() const;
     bool wheelInContact(int wheel) const;
+    // What a wheel stands on as of the last step: the object of the rigid body it touches, or
+    // of the static collider; nullptr in the air.
+    SceneObject* wheelGround(int wheel) const;
     float enginePitch() const { return pitch_; }
 
     float damagePercentage(PartKind part) const;
