@@ -55,6 +55,13 @@ TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"traffic":{"poolSize":3,"density":4,"loops":[]}})", "traffic.density: expected a whole number from 0 to 3"},
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"path":{"markers":[[0,0,0],[1,1,1]],"waypoints":1}})", "path.waypoints"},
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"obstacles":[{"kind":"cone","position":[0,0,0],"movable":"yes"}]})", "obstacles[0].movable: expected true or false"},
+        // The bot's route.
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[]}})", "route.points: a route needs at least one point"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[{"at":[1]}]}})", "route.points[0].at: expected [x, z] or [x, y, z]"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[{"at":[1,2],"speed":0}]}})", "route.points[0].speed: expected a number from 1"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[{"at":[1,2],"gate":0}]}})", "route.points[0].gate: the level has no barrier to wait for"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[{"at":[1,2]},{"at":[3,4],"clearOf":[0,0]}]}})", "route.points[1]: missing \"clearRadius\""},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"loop":1,"points":[{"at":[1,2]}]}})", "route.loop: expected true or false"},
     };
     for (const auto& c : cases) {
         auto parsed = scenes::parseLevel(c.text, "levels/bad.json");
