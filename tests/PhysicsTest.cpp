@@ -407,4 +407,33 @@ TEST(PhysicsWorld, BodyLosesItsColliderAndAColliderLosesItsBody) {
     EXPECT_EQ(hit->object.get(), &b);
 }
 
+// A kinematic car driven from code through what stands in its lane: it meets only what moves
+// by itself and the triggers, whether it moved this step or stood still the step before.
+TEST(PhysicsWorld, KinematicTrafficMeetsMovingBodiesAndTriggersOnly) {
+    pk::Engine engine;
+    pk::PhysicsWorld::current().setGravity(Vec3(0.0f));
+    auto& car = box("Car", Vec3(0, 0, 0));
+    car.get<pk::RigidBody>()->setKinematic(true);
+    auto& carLog = car.add<ContactLog>();
+    auto& parked = box("Parked", Vec3(4, 0, 0));
+    parked.get<pk::RigidBody>()->setKinematic(true);
+    auto& wall = pk::create("Wall");
+    wall.transform().setLocalPosition(Vec3(8, 0, 0));
+    wall.add<pk::BoxCollider>();
+    auto& gate = pk::create("Gate");
+    gate.transform().setLocalPosition(Vec3(12, 0, 0));
+    auto& gateCollider = gate.add<pk::BoxCollider>();
+    gateCollider.isTrigger = true;
+    box("Ball", Vec3(16, 0, 0));
+
+    for (int i = 0; i < 200; ++i) {
+        if (i % 4 == 0) car.transform().setPosition(car.transform().position() + Vec3(0.4f, 0, 0));  // stop and go
+        engine.frame(kStep);
+    }
+    ASSERT_GT(car.transform().position().x, 18.0f);
+    EXPECT_EQ(carLog.triggers, (std::vector<std::string>{"enter:Gate", "exit:Gate"}));
+    ASSERT_EQ(carLog.hits.size(), 1u);
+    EXPECT_EQ(carLog.hits[0].object.get(), pk::find("Ball"));
+}
+
 }  // namespace
