@@ -6,12 +6,14 @@
 // contact and trigger dispatch. Raw: a Bullet world holding copies of the same collision
 // objects (same shapes, poses, masses, triggers), the player's ray-cast vehicle with the same
 // wheel-ray filter, and the kinematic traffic moved along the same loops at the same speed,
-// stepped by stepSimulation alone. Counters: game_us and raw_us per step, and their ratio.
+// stepped by stepSimulation alone. Counters: the median game_us and raw_us per step, and
+// their ratio.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -258,11 +260,18 @@ struct Level {
     }
 };
 
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_FixedStepAgainstRawBullet(benchmark::State& state) {
     const int cars = int(state.range(0));
     Level level(cars);
     const float dt = float(pk::Time::kFixedStep);
-    double game = 0.0, raw = 0.0;
+    // Step by step, one side then the other, so both see the same machine; medians per step
+    // keep a step the scheduler interrupted from weighing on either side.
+    std::vector<double> game, raw;
     for (auto _ : state) {
         const double stepsBefore = level.engine->stepSeconds();
         const auto begin = Clock::now();
@@ -275,15 +284,15 @@ void BM_FixedStepAgainstRawBullet(benchmark::State& state) {
         level.raw.step(dt);
         const double rawStep = std::chrono::duration<double>(Clock::now() - rawBegin).count();
 
-        game += gameStep;
-        raw += rawStep;
+        game.push_back(gameStep);
+        raw.push_back(rawStep);
         state.SetIterationTime(gameStep);
     }
-    const double n = double(state.iterations());
+    const double gameMedian = median(game), rawMedian = median(raw);
     state.counters["cars"] = double(level.traffic->activeCount());
-    state.counters["game_us"] = 1e6 * game / n;
-    state.counters["raw_us"] = 1e6 * raw / n;
-    state.counters["ratio"] = game / raw;
+    state.counters["game_us"] = 1e6 * gameMedian;
+    state.counters["raw_us"] = 1e6 * rawMedian;
+    state.counters["ratio"] = gameMedian / rawMedian;
 }
 BENCHMARK(BM_FixedStepAgainstRawBullet)
     ->ArgName("cars")

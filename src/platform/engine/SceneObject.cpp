@@ -38,6 +38,7 @@ std::size_t SceneObject::siblingIndex() const {
 }
 
 std::unique_ptr<SceneObject> SceneObject::detach() {
+    transform_.moved();  // leaves its parent's count of fresh children; elsewhere its pose is another
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     if (it == list.end()) return nullptr;
@@ -71,7 +72,6 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     std::unique_ptr<SceneObject> self = detach();
     if (!self) return;
     parent_ = newParent;
-    transform_.moved();  // under another parent, the world pose is another
     if (newParent)
         newParent->children_.push_back(std::move(self));
     else

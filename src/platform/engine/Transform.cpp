@@ -13,7 +13,9 @@ void Transform::moved() {
     if (stale_) return;  // and so is everything below
     stale_ = true;
     ++version_;
-    for (std::size_t i = 0; i < owner_.childCount(); ++i) owner_.child(i).transform().moved();
+    if (Transform* p = parent()) --p->freshChildren_;
+    if (freshChildren_ == 0) return;
+    for (auto& child : owner_.children()) child->transform().moved();
 }
 
 void Transform::refresh() const {
@@ -29,6 +31,7 @@ void Transform::refresh() const {
     }
     if (const Transform* p = parent()) {
         p->refresh();
+        ++p->freshChildren_;
         world_ = p->identity_ ? local : p->world_ * local;
         worldRotation_ = p->worldRotation_ * localRotation_;
         worldScale_ = p->worldScale_ * localScale_;

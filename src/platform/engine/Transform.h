@@ -63,8 +63,10 @@ private:
     Quat localRotation_ = identityRotation();
     Vec3 localScale_{1.0f};
 
-    // Stale whenever a parent is stale, so marking stops at a transform that already is.
+    // Stale whenever a parent is stale, so marking stops at a transform that already is; and
+    // it need not look at the children while none of them is fresh.
     mutable bool stale_ = true;
+    mutable std::uint32_t freshChildren_ = 0;
     mutable bool identity_ = true;
     mutable glm::mat4 world_{1.0f};
     mutable Quat worldRotation_ = identityRotation();
