@@ -81,7 +81,8 @@ struct Figures {
     double coastSeconds = NAN;
     float tapPeak = 0, tapRoll = 0;
     float reverseTop = 0;
-    float lateralG = 0, rollDegrees = 0;
+    float lateralG = 0, rollDegrees = 0, understeer = 0;
+    float turningCircle = 0;
     bool rolledOver = false;
     float rampDrift = 0, flatDrift = 0;
     int hugeBoxWheelsLost = 0;
@@ -188,9 +189,29 @@ Figures measure(int car) {
                 ++samples;
             }
         }
+        // Path radius against the radius the front wheels' angle would give without slip.
+        const float speed = glm::length(r.body->velocity());
+        const float yaw = std::abs(r.body->angularVelocity().y);
+        const float lock = glm::radians(r.v->maxSteerAngle) * (1.0f + (r.v->highSpeedSteerFactor - 1.0f) * std::abs(r.kmh()) / 120.0f);
+        const float wheelbase = r.v->wheels[0].position.z - r.v->wheels[2].position.z;
+        if (yaw > 1e-3f) f.understeer = (speed / yaw) / (wheelbase / std::tan(lock));
         f.lateralG = float(lateral / samples);
         f.rollDegrees = float(roll / samples);
         f.rolledOver = minUp < 0.3f;
+    }
+    {  // turning circle at the outer front wheel, at full lock and crawling speed
+        Run r(car);
+        r.v->throttle = 1.0f / 3.0f;
+        r.v->steering = 1.0f;  // to the right: the left front wheel is the outer one
+        r.seconds(3.0);
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (int i = 0; i < 15 * 60; ++i) {
+            r.frame();
+            const Vec3 p = r.v->wheelPose(0).first;
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        f.turningCircle = ((hi.x - lo.x) + (hi.z - lo.z)) * 0.5f;
     }
     {  // no pedal: on the flat and on a 10 % ramp, after a short drive
         for (float slope : {0.0f, 5.7f}) {
@@ -225,15 +246,15 @@ Figures measure(int car) {
 int main() {
     pk::Log::setEcho(false);
     const CarTable& table = CarTable::game();
-    std::printf("%-14s %7s %6s %5s %7s %7s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %5s %6s %6s %5s %6s\n", "car", "0-100s",
+    std::printf("%-14s %7s %6s %5s %7s %7s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %5s %5s %5s %6s %6s %5s %6s\n", "car", "0-100s",
                 "top", "gears", "50-0m", "100-0m", "crw10", "crw20", "crwR20", "coastm", "coasts", "tapkmh", "tapm", "revtop",
-                "lat_g", "roll", "over", "flatm", "rampm", "huge", "hugeX");
+                "lat_g", "roll", "under", "over", "turnm", "flatm", "rampm", "huge", "hugeX");
     for (int i = 0; i < table.count(); ++i) {
         const Figures f = measure(i);
-        std::printf("%-14s %7.2f %6.1f %5s %7.2f %7.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.1f %6.2f %6.2f %5s %6.3f %6.3f %5d %6.2f\n",
+        std::printf("%-14s %7.2f %6.1f %5s %7.2f %7.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.1f %6.2f %6.2f %5.2f %5s %5.1f %6.3f %6.3f %5d %6.2f\n",
                     table.car(i)->name.c_str(), f.zeroTo100, f.topSpeed, f.gearsUsed.c_str(), f.brake50, f.brake100, f.crawl10,
                     f.crawl20, f.crawlReverse20, f.coastMetres, f.coastSeconds, f.tapPeak, f.tapRoll, f.reverseTop, f.lateralG,
-                    f.rollDegrees, f.rolledOver ? "yes" : "no", f.flatDrift, f.rampDrift, f.hugeBoxWheelsLost, f.hugeBoxSideSlip);
+                    f.rollDegrees, f.understeer, f.rolledOver ? "yes" : "no", f.turningCircle, f.flatDrift, f.rampDrift, f.hugeBoxWheelsLost, f.hugeBoxSideSlip);
         std::fflush(stdout);
     }
     return 0;
