@@ -136,9 +136,9 @@ public:
     // installed during a frame joins its phase from the next time the phase runs.
     template <class T>
     T& install(std::unique_ptr<T> system, Phase phase) {
-        T& s = *system;
-        adopt(typeid(T), std::move(system), phase);
-        return s;
+        T* s = system.get();
+        adopt(typeid(T), std::move(system), phase);  // refuses an empty one before we look at it
+        return *s;
     }
     // The installed T; logic_error when there is none.
     template <class T>
