@@ -54,6 +54,10 @@ protected:
         launchMenu();
         ear = std::make_unique<Ear>(*engine);
     }
+    void TearDown() override {
+        ear.reset();  // detaches while the engine is still there
+        MainMenuFixture::TearDown();
+    }
     double levelOver(double seconds) {
         const double from = ear->now();
         ear->frames(seconds);
