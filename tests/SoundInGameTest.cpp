@@ -14,6 +14,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/vehicle/Vehicle.h"
 #include "sounds/GameSounds.h"
+#include "world/Deform.h"
 
 namespace {
 
@@ -113,29 +114,38 @@ TEST_F(SoundInMenuTest, TheSoundSliderGivesTheLevelTheSettingsAsk) {
     }
 }
 
-class EngineNoteTest : public ::testing::Test {
+// A car on a wide floor, with the game's engine and tyre sounds, heard from beside it.
+class CarSoundTest : public ::testing::Test {
 protected:
     void SetUp() override { pk::Input::releaseAll(); }
+    pk::Vehicle& car() {
+        auto& floor = pk::create("Floor");
+        floor.transform().setLocalPosition(pk::Vec3(0, -0.5f, 0));
+        floor.add<pk::BoxCollider>().size = pk::Vec3(400, 1, 400);
+        auto& o = pk::create("Car");
+        o.transform().setLocalPosition(pk::Vec3(0, 0.8f, 0));
+        auto& rb = o.add<pk::RigidBody>();
+        rb.setMass(1200);
+        rb.setCenterOfMass(pk::Vec3(0, -0.3f, 0));
+        o.add<pk::BoxCollider>().size = pk::Vec3(1.8f, 0.8f, 4.2f);
+        auto& v = o.add<pk::Vehicle>();
+        auto& engineSound = pk::create("EngineSound", &o).add<pk::AudioSource>();
+        engineSound.clip = sounds::gameClip("Engine");
+        engineSound.loop = true;
+        v.engineSound = engineSound;
+        auto& tyres = pk::create("TyreSound", &o).add<pk::AudioSource>();
+        tyres.clip = sounds::gameClip("TyreSqueal");
+        tyres.loop = true;
+        v.tyreSound = tyres;
+        return v;
+    }
     pk::Engine engine;
 };
 
-TEST_F(EngineNoteTest, ThePitchRisesWithTheRevsAndTheNoteWithIt) {
-    auto& floor = pk::create("Floor");
-    floor.transform().setLocalPosition(pk::Vec3(0, -0.5f, 0));
-    floor.add<pk::BoxCollider>().size = pk::Vec3(400, 1, 400);
-    auto& o = pk::create("Car");
-    o.transform().setLocalPosition(pk::Vec3(0, 0.8f, 0));
-    auto& rb = o.add<pk::RigidBody>();
-    rb.setMass(1200);
-    rb.setCenterOfMass(pk::Vec3(0, -0.3f, 0));
-    o.add<pk::BoxCollider>().size = pk::Vec3(1.8f, 0.8f, 4.2f);
-    auto& v = o.add<pk::Vehicle>();
-    auto& sound = pk::create("EngineSound", &o).add<pk::AudioSource>();
-    sound.clip = sounds::gameClip("Engine");
-    sound.loop = true;
-    v.engineSound = sound;
+TEST_F(CarSoundTest, TheEnginesNoteRisesWithTheRevs) {
+    pk::Vehicle& v = car();
     Ear ear(engine);
-    sound.play();
+    v.engineSound->play();
     ear.frames(2.0, pk::Time::kFixedStep);  // settled, idling
     const double idle = ear.pitchHz(ear.now() - 0.3, ear.now(), 30.0, 200.0);
     EXPECT_NEAR(idle, sounds::kEngineHz * v.enginePitch(), 0.03 * idle);
@@ -150,6 +160,57 @@ TEST_F(EngineNoteTest, ThePitchRisesWithTheRevsAndTheNoteWithIt) {
         last = now;
     }
     EXPECT_GT(last, idle * 1.5);
+}
+
+TEST_F(CarSoundTest, TheTyresSquealWhileTheySlideAndNotWhileTheyGrip) {
+    pk::Vehicle& v = car();
+    Ear ear(engine);
+    v.throttle = 1.0f;
+    ear.frames(3.0, pk::Time::kFixedStep);
+    EXPECT_FALSE(v.tyreSound->isPlaying()) << "straight-line driving grips";
+    // Full lock with the handbrake on at speed: the rear steps out.
+    v.steering = 1.0f;
+    v.handbrake = true;
+    bool squealed = false;
+    double loudest = 0.0;
+    for (int i = 0; i < 50; ++i) {
+        ear.frame(pk::Time::kFixedStep);
+        if (v.tyreSound->isPlaying()) {
+            squealed = true;
+            loudest = std::max(loudest, ear.tone(1050.0, ear.now() - 0.02, ear.now()));
+        }
+    }
+    EXPECT_TRUE(squealed);
+    EXPECT_GT(loudest, 0.01);
+    // Stopped and gripping: the squeal ends.
+    v.throttle = 0.0f;
+    v.steering = 0.0f;
+    v.brake = 1.0f;
+    ear.frames(4.0, pk::Time::kFixedStep);
+    EXPECT_FALSE(v.tyreSound->isPlaying());
+    EXPECT_EQ(v.tyreSlip(), 0.0f);
+}
+
+TEST_F(CarSoundTest, AnImpactSoundsAsHardAsItHits) {
+    auto& cam = pk::create("Camera");
+    cam.tag = "MainCamera";
+    auto& body = pk::create("Wreck");
+    auto& deform = body.add<Deform>();
+    deform.collisionSounds = {sounds::gameClip("CarCrash1")};
+    Ear ear(engine);
+    auto heard = [&](float impulse) {
+        pk::Collision hit;
+        hit.impulse = pk::Vec3(0, 0, impulse);
+        deform.onCollisionEnter(hit);
+        const double from = ear.now();
+        ear.frames(1.0);
+        return ear.rms(from, from + 0.5);
+    };
+    const double full = heard(Deform::kLoudImpulse);
+    EXPECT_GT(full, 0.01);
+    EXPECT_NEAR(Ear::decibels(heard(Deform::kLoudImpulse / 2) / full), -6.02, 0.1);
+    EXPECT_NEAR(Ear::decibels(heard(Deform::kLoudImpulse * 4) / full), 0.0, 0.1) << "no louder than full";
+    EXPECT_NEAR(Ear::decibels(heard(Deform::kLoudImpulse / 100) / full), -20.0, 0.1) << "a tap still sounds";
 }
 
 }  // namespace

@@ -136,6 +136,13 @@ void buildCar(pk::SceneObject& car, const CarSpec& spec, std::size_t bodyVertice
     source.playOnAwake = true;
     if (AudioManager::Instance) source.output = AudioManager::Instance->Kestrel_Audio;
     vehicle.engineSound = source;
+    auto& tyres = pk::create("TyreSound", &car).add<pk::AudioSource>();
+    tyres.clip = sounds::gameClip("TyreSqueal");
+    tyres.loop = true;
+    tyres.placed = true;
+    source.placed = true;
+    if (AudioManager::Instance) tyres.output = AudioManager::Instance->Kestrel_Audio;
+    vehicle.tyreSound = tyres;
     // Arrow keys or WASD drive the same inputs as the on-screen controls; space brakes hard.
     car.add<pk::KeyboardDriver>().target = vehicle;
 

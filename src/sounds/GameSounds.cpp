@@ -157,7 +157,7 @@ pk::SampleBuffer beeps(double seconds, int count, double hz, double each) {
             const double gate = std::min({1.0, x / 0.005, (each - x) / 0.005});
             return (std::sin(kTau * hz * x) + 0.3 * std::sin(kTau * 3 * hz * x)) * gate;
         });
-    return t.finish(0.7f, count == 1);
+    return t.finish(0.7f);
 }
 
 pk::SampleBuffer whoosh(double seconds, double fromHz, double toHz) {
@@ -241,7 +241,7 @@ const std::vector<Entry>& entries() {
         {{"gameOver", 2.0, 48000, false},
          [] { return melody(2.0, {{0.0, -2, 0.4}, {0.35, -3, 0.4}, {0.7, -4, 0.4}, {1.05, -5, 0.9}}, 0.8f); }},
         {{"timeUp", 1.5, 48000, false}, [] { return beeps(1.5, 3, 1046.5, 0.3); }},
-        {{"countdownBeep", 1.0, 48000, true}, [] { return beeps(1.0, 1, 880.0, 0.12); }},
+        {{"countdownBeep", 0.3, 48000, false}, [] { return beeps(0.3, 1, 880.0, 0.12); }},
         {{"IntroWhoosh", 0.8, 48000, false}, [] { return whoosh(0.8, 300.0, 4000.0); }},
         {{"IntroChime", 1.0, 48000, false},
          [] { return melody(1.0, {{0.0, 15, 0.5}, {0.12, 22, 0.5}, {0.24, 27, 0.7}}, 0.7f); }},
