@@ -1,5 +1,6 @@
 // The countdown: first touch, pauses, and its own time-up path.
 #include "LevelRigFixture.h"
+#include "platform/audio/AudioLog.h"
 
 namespace {
 
@@ -111,6 +112,28 @@ TEST_F(TimerScriptTest, TimeUpOpensTheNoticeThenTheOptionsWithoutTheLossPath) {
     const float after = timer().timeRemaining;
     runSeconds(2.0);
     EXPECT_FLOAT_EQ(timer().timeRemaining, after) << "nothing more after time-up";
+}
+
+TEST_F(TimerScriptTest, TheLastTenSecondsBeepOnceEachOverTheOtherSounds) {
+    levelSeconds = 12.5f;
+    launchLevel(2);
+    std::uint64_t cursor = pk::AudioLog::recorded();
+    int beeps = 0;
+    auto beepsSoFar = [&] {
+        for (const auto& e : pk::AudioLog::since(cursor).entries) beeps += e.action == "oneshot" && e.clip == "countdownBeep";
+        return beeps;
+    };
+    touch();
+    runSeconds(2.0);
+    EXPECT_EQ(beepsSoFar(), 0);
+    AudioManager::Instance->PlayAudio(AudioManager::Instance->StealBarrierHit);
+    runSeconds(0.55);  // 10 s left at most: the first beep, with the barrier hit still sounding
+    EXPECT_EQ(beepsSoFar(), 1);
+    EXPECT_EQ(effects().clipName(), "StealBarrierHit");
+    EXPECT_TRUE(effects().isClipPlaying()) << "a beep cuts nothing";
+    runSeconds(12.0);
+    ASSERT_TRUE(timer().isTimeUp());
+    EXPECT_EQ(beepsSoFar(), 10);
 }
 
 TEST_F(TimerScriptTest, ALevelWithoutFlowDoesNotFailEveryFrame) {

@@ -18,6 +18,7 @@
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/audio/Speakers.h"
 #include "platform/engine/StoredSettings.h"
 #include "scenes/BuildList.h"
 
@@ -67,6 +68,8 @@ int GameApp::start() {
     if (haveFolder)
         pk::analytics::Service::instance().setStorePath((std::filesystem::path(dataFolder_) / "analytics.jsonl").string());
 
+    // The windowed build hears the game; --headless opens no device.
+    if (!options_.headless) speakers_ = pk::Speakers::open(engine_, PARKLINE_SOUND_ROOT);
     if (!options_.headless) {
         pk::Log::info("The windowed build does not exist yet; running headless");
         options_.headless = true;

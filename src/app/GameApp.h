@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 
 namespace pk {
+class Speakers;
 class StoredSettings;
 }
 
@@ -46,6 +47,7 @@ private:
     std::string dataFolder_;
     std::unique_ptr<pk::StoredSettings> settings_;
     pk::Engine engine_;  // after settings_, so it goes first
+    std::unique_ptr<pk::Speakers> speakers_;  // after engine_: detaches from it before it goes
 };
 
 }  // namespace app

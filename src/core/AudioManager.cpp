@@ -60,6 +60,10 @@ void AudioManager::PlayUIAudio(const pk::ClipRef& auClip) {
     }
 }
 
+void AudioManager::PlayAudioOverlay(const pk::ClipRef& auClip) {
+    if (auto* s = source(kEffects)) s->playOneShot(auClip);
+}
+
 void AudioManager::ButtonClick() {
     if (auto* s = source(kInterface)) s->playOneShot(buttonclick);
 }

@@ -35,6 +35,8 @@ public:
     void PlayAudio(const pk::ClipRef& auClip);
     void PlayUIAudio(const pk::ClipRef& auClip);
     void ButtonClick();
+    // `auClip` once on the sound-effects source as an overlay: whatever it plays goes on.
+    void PlayAudioOverlay(const pk::ClipRef& auClip);
     bool isSoundOn() const;
     bool isMusicOn() const;
     void soundchange();

@@ -9,6 +9,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "sounds/GameSounds.h"
 
 std::string TimerScript::format(float t) {
     const double minutes = std::floor(static_cast<double>(t) / 60.0);
@@ -40,7 +41,12 @@ void TimerScript::update() {
     const bool decided = UiManager::Instance->gameOver;
     if (timeRemaining > 0.0f && !decided) {
         if (TimerHolder) TimerHolder->setText(format(timeRemaining));
+        const float before = timeRemaining;
         timeRemaining -= static_cast<float>(pk::Time::deltaTime());
+        // The last ten seconds beep as each whole second starts, over whatever else plays.
+        const float second = std::ceil(timeRemaining);
+        if (timeRemaining > 0.0f && second < std::ceil(before) && second <= kBeepSeconds && AudioManager::Instance)
+            AudioManager::Instance->PlayAudioOverlay(sounds::gameClip("countdownBeep"));
     } else if (!timeUp && !decided) {
         TimesUp();
     }

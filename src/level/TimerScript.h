@@ -26,6 +26,7 @@ public:
     static std::string format(float t);
 
     static constexpr double kNoticeSeconds = 1.5;
+    static constexpr float kBeepSeconds = 10.0f;  // the warning beeps' stretch at the end
 
     static void reflect(pk::Reflector<TimerScript>& r);
 

@@ -24,6 +24,7 @@
 #include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/VehicleLook.h"
 #include "scenes/CarLooks.h"
+#include "sounds/GameSounds.h"
 
 namespace scenes {
 
@@ -45,13 +46,13 @@ std::shared_ptr<const BodyMesh::Vertices> bodyShell(std::size_t vertices, const 
 }
 
 const std::vector<pk::ClipRef>& crashSounds() {
-    static const std::vector<pk::ClipRef> clips{pk::makeClip("CarCrash1", 0.8), pk::makeClip("CarCrash2", 0.7),
-                                                pk::makeClip("CarCrash3", 0.9)};
+    static const std::vector<pk::ClipRef> clips{sounds::gameClip("CarCrash1"), sounds::gameClip("CarCrash2"),
+                                                sounds::gameClip("CarCrash3")};
     return clips;
 }
 
 pk::ClipRef engineClip() {
-    static const pk::ClipRef clip = pk::makeClip("Engine", 4.0);
+    static const pk::ClipRef clip = sounds::gameClip("Engine");
     return clip;
 }
 
@@ -135,6 +136,13 @@ void buildCar(pk::SceneObject& car, const CarSpec& spec, std::size_t bodyVertice
     source.playOnAwake = true;
     if (AudioManager::Instance) source.output = AudioManager::Instance->Kestrel_Audio;
     vehicle.engineSound = source;
+    auto& tyres = pk::create("TyreSound", &car).add<pk::AudioSource>();
+    tyres.clip = sounds::gameClip("TyreSqueal");
+    tyres.loop = true;
+    tyres.placed = true;
+    source.placed = true;
+    if (AudioManager::Instance) tyres.output = AudioManager::Instance->Kestrel_Audio;
+    vehicle.tyreSound = tyres;
     // Arrow keys or WASD drive the same inputs as the on-screen controls; space brakes hard.
     car.add<pk::KeyboardDriver>().target = vehicle;
 

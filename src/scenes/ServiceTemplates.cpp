@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "scenes/BuildList.h"
 #include "services/AdsManager.h"
+#include "sounds/GameSounds.h"
 
 namespace scenes {
 
@@ -58,16 +59,16 @@ pk::Template soundManagerTemplate() {
                 mixer->expose("KestrelVolume", 0.0f);
 
                 auto& a = root.add<AudioManager>();
-                a.Win = pk::makeClip("Win", 2.5);
-                a.StealBarrierHit = pk::makeClip("StealBarrierHit", 0.6);
-                a.timeUp = pk::makeClip("timeUp", 1.5);
-                a.gameOver = pk::makeClip("gameOver", 2.0);
-                a.buttonclick = pk::makeClip("buttonclick", 0.15);
-                a.relaxmusic = pk::makeClip("relaxmusic", 95.0);
-                a.bGMusic = pk::makeClip("bGMusic", 80.0);
-                a.BuyButtonSound = pk::makeClip("BuyButtonSound", 0.8);
-                a.backButtonSound = pk::makeClip("backButtonSound", 0.3);
-                a.cargo = pk::makeClip("cargo", 1.2);
+                a.Win = sounds::gameClip("Win");
+                a.StealBarrierHit = sounds::gameClip("StealBarrierHit");
+                a.timeUp = sounds::gameClip("timeUp");
+                a.gameOver = sounds::gameClip("gameOver");
+                a.buttonclick = sounds::gameClip("buttonclick");
+                a.relaxmusic = sounds::gameClip("relaxmusic");
+                a.bGMusic = sounds::gameClip("bGMusic");
+                a.BuyButtonSound = sounds::gameClip("BuyButtonSound");
+                a.backButtonSound = sounds::gameClip("backButtonSound");
+                a.cargo = sounds::gameClip("cargo");
                 a.Kestrel_Audio = mixer;
             }};
 }

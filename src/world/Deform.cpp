@@ -1,6 +1,7 @@
 #include "world/Deform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <utility>
 
@@ -19,14 +20,19 @@ std::mt19937& randomSource() {
 
 void Deform::start() { pk::Log::info(object().path()); }
 
+float Deform::crashVolume(float impulse) {
+    return kSoundVolume * std::clamp(std::isfinite(impulse) ? impulse / kLoudImpulse : 0.0f, 0.1f, 1.0f);
+}
+
 void Deform::onCollisionEnter(const pk::Collision& collision) {
-    if (glm::length(collision.impulse) <= minDamage) return;
+    const float impulse = glm::length(collision.impulse);
+    if (impulse <= minDamage) return;
 
     if (!collisionSounds.empty()) {
         std::uniform_int_distribution<std::size_t> pick(0, collisionSounds.size() - 1);
         const pk::ClipRef& clip = collisionSounds[pick(randomSource())];
         if (clip)
-            pk::AudioSource::playClipAtPoint(clip, transform().position(), kSoundVolume);
+            pk::AudioSource::playClipAtPoint(clip, transform().position(), crashVolume(impulse));
         else
             pk::Log::error("A crash sound of \"" + object().path() + "\" has no clip");
     }

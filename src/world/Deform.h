@@ -28,6 +28,10 @@ public:
     void UpdateMeshVerticies();
 
     static constexpr float kSoundVolume = 0.5f;
+    // A crash this hard (N s: a 1.2-tonne car stopped from about 18 km/h) sounds at full
+    // kSoundVolume; softer ones scale down with their impulse, to a tenth at least.
+    static constexpr float kLoudImpulse = 6000.0f;
+    static float crashVolume(float impulse);
 
     static void reflect(pk::Reflector<Deform>& r);
 };

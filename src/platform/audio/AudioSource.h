@@ -100,6 +100,7 @@ private:
     // What the sound output was last told about this source.
     struct Told {
         bool known = false;
+        bool resync = false;  // known before the output was attached: tell it what already sounds
         bool mute = false, loop = false, placed = false, pausesWithGame = true;
         float volume = 1.0f, pitch = 1.0f;
         Vec3 position{0.0f};

@@ -36,12 +36,14 @@ void AudioSystem::attach(SoundOutput* output) {
     mixers_.clear();
     worldKnown_ = false;
     for (const auto& ref : sources_)
-        if (AudioSource* s = ref.get()) s->told_.known = false;
+        if (AudioSource* s = ref.get()) s->told_ = {.resync = true};
 }
 
 void AudioSystem::told(AudioSource& source, SoundCommand command) {
     if (!output_) return;  // headless: nothing to keep
     command.source = source.serial();
+    // A play or stop says all about the clip; what sounded before the attach is history.
+    if (command.kind != Kind::OneShot) source.told_.resync = false;
     pending_.push_back(std::move(command));
 }
 
@@ -72,7 +74,9 @@ void AudioSystem::tellState(AudioSource& s) {
     const Vec3 position = s.placed ? s.transform().position() : Vec3(0.0f);
     if (fresh || t.placed != s.placed || t.position != position)
         output_->receive({.kind = Kind::Place, .source = s.serial(), .value = flag(s.placed), .position = position});
-    t = {true, s.mute, s.loop, s.placed, s.pausesWithGame, s.volume(), s.pitch(), position, mixer};
+    if (t.resync && s.playing_)
+        output_->receive({.kind = Kind::Play, .source = s.serial(), .clip = s.playingClip_});
+    t = {true, false, s.mute, s.loop, s.placed, s.pausesWithGame, s.volume(), s.pitch(), position, mixer};
 }
 
 void AudioSystem::tellMixers() {

@@ -350,6 +350,25 @@ void Vehicle::update() {
         const float gas = std::isfinite(throttle) ? std::clamp(throttle, 0.0f, 1.0f) : 0.0f;
         s->setVolume(idleVolume + (fullVolume - idleVolume) * std::clamp(load * 0.7f + gas * 0.3f, 0.0f, 1.0f));
     }
+    updateTyreSound();
+}
+
+void Vehicle::updateTyreSound() {
+    float slip = 0.0f;
+    if (rig_ && speedKmh() > kSqueakFreeKmh)
+        for (int i = 0; i < rig_->car->getNumWheels(); ++i) {
+            const btWheelInfo& w = rig_->car->getWheelInfo(i);
+            // Bullet's skid value is 1 while the tyre's friction holds and falls as it gives way.
+            if (w.m_raycastInfo.m_isInContact) slip = std::max(slip, 1.0f - w.m_skidInfo);
+        }
+    slip_ = std::clamp(slip, 0.0f, 1.0f);
+    AudioSource* s = tyreSound.get();
+    if (!s || !s->clip || !s->enabled() || !s->object().activeInHierarchy()) return;
+    // Apart, so a slide on the edge of grip does not start and stop the squeal every frame.
+    constexpr float kStart = 0.1f, kStop = 0.03f;
+    if (!s->isClipPlaying() && slip_ > kStart) s->play();
+    else if (s->isClipPlaying() && slip_ < kStop) s->stop();
+    s->setVolume(slip_);
 }
 
 void Vehicle::lateUpdate() {

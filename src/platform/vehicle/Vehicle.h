@@ -120,6 +120,11 @@ public:
     // The engine sound: its volume and the pitch below follow the rpm. Its output mixer is
     // the game's to set.
     Ref<AudioSource> engineSound;
+    // The tyres' squeal: started while the wheels slide, its volume how hard they slide,
+    // stopped once they grip again.
+    Ref<AudioSource> tyreSound;
+    // 0 while every wheel on the ground grips, up to 1 for a wheel sliding outright.
+    float tyreSlip() const { return slip_; }
     float idleVolume = 0.35f, fullVolume = 1.0f;
     float idlePitch = 0.8f, fullPitch = 2.0f;
     // Whether this car becomes the active one when it wakes (the player car does; traffic need not).
@@ -186,7 +191,9 @@ private:
     bool ensureRig();
     void dropRig();
     void updateEngine(float dt, float forwardSpeed);
+    void updateTyreSound();
     float drivenRadius() const;
+    static constexpr float kSqueakFreeKmh = 5.0f;  // slower than this, a sliding tyre makes no squeal
 
     std::unique_ptr<Rig> rig_;
     int gear_ = 0;
@@ -194,6 +201,7 @@ private:
     float rpm_ = 900.0f;
     float steerNow_ = 0.0f;
     float pitch_ = 0.8f;
+    float slip_ = 0.0f;
     float brakeHeld_ = 0.0f;  // seconds the brake pedal has been down
     bool holding_ = false;
     std::array<float, kPartKinds> damage_{};

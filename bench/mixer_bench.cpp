@@ -1,0 +1,101 @@
+// The mixer on the audio thread: what a 10 ms buffer costs with 32 voices playing, and a
+// flood of commands from the game thread while another thread renders, counting the
+// buffers the render could not finish in time (it never waits, so none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/MixerOutput.h"
+#include "platform/audio/SoundBank.h"
+#include "platform/audio/VoiceMixer.h"
+
+namespace {
+
+constexpr int kVoices = 32;
+constexpr int kBuffer = pk::VoiceMixer::kRate / 100;  // 10 ms
+
+pk::SampleBuffer tone(double hz) {
+    pk::SampleBuffer b;
+    b.samples.resize(std::size_t(b.rate));
+    for (std::size_t i = 0; i < b.samples.size(); ++i) b.samples[i] = 0.2f * float(std::sin(2.0 * M_PI * hz * double(i) / b.rate));
+    return b;
+}
+
+struct Desk {
+    pk::SoundBank bank{""};
+    pk::MixerOutput out{bank};
+    std::vector<pk::ClipRef> clips;
+    Desk() {
+        for (int i = 0; i < kVoices; ++i) {
+            const std::string name = "tone" + std::to_string(i);
+            bank.add(name, tone(110.0 * (1 + i % 8)));
+            clips.push_back(pk::makeClip(name, 1.0));
+        }
+    }
+    // Every source looping its own tone, at its own pitch; half placed around the camera.
+    void playAll() {
+        using K = pk::SoundCommand::Kind;
+        for (int i = 0; i < kVoices; ++i) {
+            const auto id = std::uint32_t(i + 1);
+            out.receive({.kind = K::Loop, .source = id, .value = 1.0f});
+            out.receive({.kind = K::Pitch, .source = id, .value = 0.8f + 0.05f * float(i)});
+            out.receive({.kind = K::Place, .source = id, .value = i % 2 ? 1.0f : 0.0f, .position = pk::Vec3(i, 0, 10)});
+            out.receive({.kind = K::Play, .source = id, .clip = clips[std::size_t(i)]});
+        }
+    }
+};
+
+void BM_MixTenMillisecondsOf32Voices(benchmark::State& state) {
+    Desk desk;
+    desk.playAll();
+    std::vector<float> buffer(2 * kBuffer);
+    for (auto _ : state) {
+        desk.out.render(buffer.data(), kBuffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["voices"] = desk.out.mixer().voicesPlaying();
+    state.counters["share_of_buffer_time"] =
+        benchmark::Counter(double(state.iterations()) * 0.010, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MixTenMillisecondsOf32Voices)->Unit(benchmark::kMicrosecond);
+
+void BM_FloodWhileRendering(benchmark::State& state) {
+    Desk desk;
+    desk.playAll();
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> buffers{0};
+    // The audio thread: renders buffer after buffer as fast as it can.
+    std::thread audio([&] {
+        std::vector<float> buffer(2 * kBuffer);
+        while (!stop.load(std::memory_order_relaxed)) {
+            desk.out.render(buffer.data(), kBuffer);
+            buffers.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    using K = pk::SoundCommand::Kind;
+    std::uint64_t sent = 0;
+    for (auto _ : state) {
+        // A frame's worth of changes for every source, far more than any real frame sends.
+        for (int i = 0; i < kVoices; ++i) {
+            const auto id = std::uint32_t(i + 1);
+            desk.out.receive({.kind = K::Volume, .source = id, .value = float(sent % 100) / 100.0f});
+            desk.out.receive({.kind = K::Pitch, .source = id, .value = 0.5f + float(sent % 7) / 4.0f});
+            if (sent % 16 == 0) desk.out.receive({.kind = K::OneShot, .source = id, .clip = desk.clips[std::size_t(i)], .value = 0.5f});
+            sent += 3;
+        }
+    }
+    stop = true;
+    audio.join();
+    state.counters["commands"] = double(sent);
+    state.counters["buffers_rendered"] = double(buffers.load());
+    state.counters["render_waits"] = double(desk.out.mixer().lateBuffers());
+    state.counters["game_thread_waits"] = double(desk.out.queueWaits());
+}
+BENCHMARK(BM_FloodWhileRendering)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

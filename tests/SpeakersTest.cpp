@@ -1,0 +1,59 @@
+// The sound device path, end to end: the game run as a player runs it, with SDL's disk
+// driver standing in for the speakers (it plays at wall-clock pace into a file).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "GameProcess.h"
+
+namespace {
+
+using gameprocess::runGame;
+using gameprocess::ScratchFolder;
+
+std::vector<float> samplesIn(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<float> samples;
+    float s;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+    return samples;
+}
+
+TEST(SpeakersTest, TheWindowedGameSoundsAndTheHeadlessOneOpensNoDevice) {
+    ScratchFolder data;
+    const std::string heard = data.path() + "/speakers.raw";
+    const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + heard};
+    auto stopAfter = [](double seconds) {
+        return [seconds](pid_t pid, int, int) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            ::kill(pid, SIGTERM);
+        };
+    };
+
+    // The menu's tune, from the first run's stored volumes.
+    auto run = runGame({"--data-dir", data.path(), "--scene", "MainMenu"}, "", disk, stopAfter(1.5));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<float> samples = samplesIn(heard);
+    EXPECT_GT(samples.size(), 48000u);  // at least half a second of stereo
+    float peak = 0.0f;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LE(peak, 1.0f);
+
+    // No device: said once, and the game plays on silent.
+    run = runGame({"--data-dir", data.path(), "--scene", "MainMenu"}, "", {"SDL_AUDIODRIVER=nosuchdriver"}, stopAfter(0.5));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("No sound device"), std::string::npos) << run.err;
+
+    std::filesystem::remove(heard);
+    run = runGame({"--headless", "--automation", "--data-dir", data.path(), "--scene", "MainMenu"}, "", disk);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(heard));
+}
+
+}  // namespace
