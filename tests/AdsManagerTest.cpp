@@ -374,12 +374,12 @@ TEST_F(AdsFixture, ANativeAdvertIsPutOnTheMenuPanel) {
     EXPECT_TRUE(pk::Log::contains("Native ad loaded."));
     EXPECT_FALSE(ads().nativeAdLoaded) << "the menu's frame step has put it on the panel";
     EXPECT_TRUE(panel.activeSelf());
-    EXPECT_EQ(menu.adIcon->texture, "icon.png");
-    EXPECT_EQ(menu.adChoices->texture, "logo.png");
-    EXPECT_EQ(menu.adHeadline->text, "H");
-    EXPECT_EQ(menu.adBody->text, "B");
-    EXPECT_EQ(menu.adCallToAction->text, "C");
-    EXPECT_EQ(menu.adAdvertiser->text, "A");
+    EXPECT_EQ(menu.adIcon->texture(), "icon.png");
+    EXPECT_EQ(menu.adChoices->texture(), "logo.png");
+    EXPECT_EQ(menu.adHeadline->text(), "H");
+    EXPECT_EQ(menu.adBody->text(), "B");
+    EXPECT_EQ(menu.adCallToAction->text(), "C");
+    EXPECT_EQ(menu.adAdvertiser->text(), "A");
 
     using pk::ads::NativeAsset;
     const auto& native = *ads().currentNativeAd();

@@ -355,7 +355,7 @@ TEST_F(AdsSdkTest, RewardedReportsInOrderForEveryWayOfEndingIt) {
         EXPECT_EQ(AdNetwork::showing(), Format::Rewarded);
         pk::SceneObject* overlay = engine.findPath("AdOverlay");
         ASSERT_NE(overlay, nullptr);
-        EXPECT_EQ(overlay->get<pk::Text>()->text, "Rewarded advert");
+        EXPECT_EQ(overlay->get<pk::Text>()->text(), "Rewarded advert");
         EXPECT_EQ(overlay->scene(), &engine.keptScene());
         EXPECT_EQ(journal, std::vector<std::string>{"loaded"}) << "reports wait for a frame";
         frame();
@@ -431,7 +431,7 @@ TEST_F(AdsSdkTest, AppOpenLoadHandsOverTheAdvertOrTheError) {
         journal.push_back("paid " + v.currencyCode + " " + std::to_string(v.value));
     });
     loaded->show();
-    EXPECT_EQ(engine.findPath("AdOverlay")->get<pk::Text>()->text, "App open advert");
+    EXPECT_EQ(engine.findPath("AdOverlay")->get<pk::Text>()->text(), "App open advert");
     frame();
     EXPECT_TRUE(AdNetwork::close());
     loaded->show();  // already shown once

@@ -189,12 +189,12 @@ TEST_F(CanvasAnimTest, CityOpensOnceTheLastMainLevelIsUnlocked) {
     };
     for (const Case c : {Case{M - 1, false}, Case{M, true}}) {
         SCOPED_TRACE(c.highest);
-        const pk::Color before = city.Bg->color;
+        const pk::Color before = city.Bg->color();
         data().hieghestUnlockedLevel = c.highest;
         panels.slider->changeMenu(2);  // the page's activation runs the check
         EXPECT_EQ(city.PlayButton->interactable, c.open);
         EXPECT_EQ(city.TextField->activeSelf(), !c.open);
-        EXPECT_EQ(city.Bg->color, c.open ? pk::Color::white() : before);
+        EXPECT_EQ(city.Bg->color(), c.open ? pk::Color::white() : before);
         panels.slider->changeMenu(0);
     }
 }

@@ -75,8 +75,8 @@ TEST_F(CanvasHeaderTest, StartFindsBothCanvasesAndShowsCoins) {
     EXPECT_EQ(CanvasHeader::Instance.get(), rig.canvasHeader.get());
     EXPECT_EQ(CanvasHeader::Instance->RHSC.get(), rig.right.canvas.get());
     EXPECT_EQ(CanvasHeader::Instance->LHSC.get(), rig.left.canvas.get());
-    EXPECT_EQ(CanvasHeader::Instance->Coins->text, "1234");
-    EXPECT_EQ(CanvasHeader::Instance->LevelCount->text, "3");
+    EXPECT_EQ(CanvasHeader::Instance->Coins->text(), "1234");
+    EXPECT_EQ(CanvasHeader::Instance->LevelCount->text(), "3");
 }
 
 TEST_F(CanvasHeaderTest, StoredSideChoosesTheLayout) {
@@ -99,7 +99,7 @@ TEST_F(CanvasHeaderTest, LevelNumberOfMainAndPracticeLevels) {
     } cases[] = {{1, false, "1"}, {30, false, "30"}, {32, true, "1"}, {32, false, "32"}, {43, true, "12"}};
     for (const auto& c : cases) {
         enterLevel(c.buildIndex, [&] { DataManager::Instance->practice = c.practice; });
-        EXPECT_EQ(CanvasHeader::Instance->LevelCount->text, c.shown)
+        EXPECT_EQ(CanvasHeader::Instance->LevelCount->text(), c.shown)
             << "build index " << c.buildIndex << (c.practice ? " as practice" : " as main");
     }
 }
@@ -234,7 +234,7 @@ TEST_F(CanvasHeaderTest, MissingCanvasIsLoggedAndTheRestStillRuns) {
     engine->endBuild();
     frames(1);
     EXPECT_TRUE(pk::Log::contains("no active scene object named \"KestrelCanvasRHS\""));
-    EXPECT_EQ(h.LevelCount->text, "9");
+    EXPECT_EQ(h.LevelCount->text(), "9");
     h.SwitchControlsR();
     EXPECT_TRUE(h.LHSC->activeSelf());
     EXPECT_EQ(pk::settings().getString("HC"), "LHS");
@@ -246,16 +246,16 @@ TEST_F(CanvasHeaderTest, GearPressesAlternateTheDisplay) {
     ASSERT_EQ(cc.GearI.size(), 2u);
     EXPECT_TRUE(cc.D);
     // Until the first press the images keep the sprites the scene gave them.
-    for (auto& image : cc.GearI) image->sprite = "Authored";
+    for (auto& image : cc.GearI) image->setSprite("Authored");
     frames(1);
-    for (auto& image : cc.GearI) EXPECT_EQ(image->sprite, "Authored");
+    for (auto& image : cc.GearI) EXPECT_EQ(image->sprite(), "Authored");
 
     ASSERT_TRUE(rig.right.gearButton->get<pk::Button>()->click());
     EXPECT_FALSE(cc.D);
-    for (auto& image : cc.GearI) EXPECT_EQ(image->sprite, cc.GR);
+    for (auto& image : cc.GearI) EXPECT_EQ(image->sprite(), cc.GR);
     cc.Gear();
     EXPECT_TRUE(cc.D);
-    for (auto& image : cc.GearI) EXPECT_EQ(image->sprite, cc.GD);
+    for (auto& image : cc.GearI) EXPECT_EQ(image->sprite(), cc.GD);
 }
 
 TEST_F(CanvasHeaderTest, GearDisplaySkipsAMissingImage) {
@@ -264,8 +264,8 @@ TEST_F(CanvasHeaderTest, GearDisplaySkipsAMissingImage) {
     cc.GearI.insert(cc.GearI.begin(), pk::Ref<pk::Image>());
     cc.Gear();
     EXPECT_TRUE(pk::Log::contains("gear image 0 is missing"));
-    EXPECT_EQ(cc.GearI[1]->sprite, cc.GR);
-    EXPECT_EQ(cc.GearI[2]->sprite, cc.GR);
+    EXPECT_EQ(cc.GearI[1]->sprite(), cc.GR);
+    EXPECT_EQ(cc.GearI[2]->sprite(), cc.GR);
 }
 
 TEST_F(CanvasHeaderTest, GearCustomFindsBothSliders) {

@@ -66,8 +66,8 @@ TEST_F(CarListTest, MainPathSplitsOwnedForSaleAndLaterCars) {
     const auto& cars = CarTable::game().cars();
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(list().cars[i]->sprite, cars[i].picture);
-        EXPECT_EQ(entry(i).child(list().nameChildCount).get<pk::Text>()->text, cars[i].name);
+        EXPECT_EQ(list().cars[i]->sprite(), cars[i].picture);
+        EXPECT_EQ(entry(i).child(list().nameChildCount).get<pk::Text>()->text(), cars[i].name);
     }
     // Owned.
     EXPECT_TRUE(pressable(0));

@@ -16,9 +16,9 @@ namespace {
 class CarSelectionTest : public MenuPanelsFixture {
 protected:
     CarMenu& grid() { return *panels.carMenu; }
-    std::string labelOf(int i) { return panels.carList[i]->child(0).child(0).get<pk::Text>()->text; }
+    std::string labelOf(int i) { return panels.carList[i]->child(0).child(0).get<pk::Text>()->text(); }
     bool coverOf(int i) { return panels.carList[i]->child(1).activeSelf(); }
-    std::string tabOf(int i) { return panels.carList[i]->child(2).get<pk::Image>()->sprite; }
+    std::string tabOf(int i) { return panels.carList[i]->child(2).get<pk::Image>()->sprite(); }
     void openGrid() {
         panels.CarUi->setActive(false);
         panels.CarUi->setActive(true);
@@ -99,7 +99,7 @@ TEST_F(CarSelectionTest, TouchingACarSelectsItOrOpensTheShowroom) {
             EXPECT_EQ(grid().LockTab->activeSelf(), !c.buy);
             EXPECT_TRUE(grid().Lock->activeSelf());
             EXPECT_TRUE(garage.carModels[c.car]->activeSelf());
-            EXPECT_EQ(grid().PriceImage->sprite, grid().prices[c.car]);
+            EXPECT_EQ(grid().PriceImage->sprite(), grid().prices[c.car]);
             EXPECT_EQ(count(canvas(), "trigger:ShowRoom"), 1);
         }
     }
@@ -137,7 +137,7 @@ TEST_F(CarSelectionTest, NextButtonShowsTheSelectedCar) {
     EXPECT_TRUE(garage.carModels[2]->activeSelf());
     EXPECT_TRUE(grid().PlayButton->activeSelf());
     EXPECT_FALSE(grid().Lock->activeSelf());
-    EXPECT_EQ(grid().PriceImage->sprite, "");
+    EXPECT_EQ(grid().PriceImage->sprite(), "");
     EXPECT_FALSE(panels.CarUi->activeSelf());
 }
 

@@ -15,9 +15,9 @@ TEST(DriverWidgets, PressClicksOnlyActiveInteractableButtonsAndTextReadsLabels) 
     engine.addScene("Menu", [](pk::Scene&) {
         auto& canvas = pk::create("Canvas");
         auto& label = pk::create("Label", &canvas).add<pk::Text>();
-        label.text = "0";
+        label.setText("0");
         auto& play = pk::create("Play", &canvas).add<pk::Button>();
-        play.onClick.addListener([&label] { label.text = std::to_string(std::stoi(label.text) + 1); });
+        play.onClick.addListener([&label] { label.setText(std::to_string(std::stoi(label.text()) + 1)); });
         auto& locked = pk::create("Locked", &canvas).add<pk::Button>();
         locked.interactable = false;
         auto& hidden = pk::create("Hidden", &canvas);

@@ -104,7 +104,7 @@ TEST_F(GearSliderTest, TheGearButtonChangesTheGearAndEveryControlFollowsTheGear)
     };
     const auto showsReverse = [&] {
         for (const auto& image : display.GearI)
-            if (image->sprite != display.GR) return false;
+            if (image->sprite() != display.GR) return false;
         return !display.D;
     };
 

@@ -66,7 +66,7 @@ protected:
             EXPECT_EQ(cellChild(cell, menu.GreyImgInt).activeSelf(), k >= u);
             EXPECT_EQ(cellChild(cell, menu.triggerInt).get<pk::Button>()->interactable, k < u);
         }
-        EXPECT_EQ(list.progress->text, std::to_string(u) + "/" + std::to_string(n));
+        EXPECT_EQ(list.progress->text(), std::to_string(u) + "/" + std::to_string(n));
     }
     // Snapping with the scroll view at the canvas origin and unit scale puts the row 850 units
     // to the right of the content's own place; rows are 300 apart.
@@ -98,7 +98,7 @@ TEST_F(LevelListTest, BuildsTheMainAndPracticeGridsLockedAndInactive) {
                 EXPECT_FALSE(cellChild(cell, menu.starsInt).activeSelf());
                 EXPECT_TRUE(cellChild(cell, menu.GreyImgInt).activeSelf());
                 EXPECT_FALSE(cellChild(cell, menu.triggerInt).get<pk::Button>()->interactable);
-                EXPECT_EQ(cellChild(cell, menu.triggerInt).find("Number")->get<pk::Text>()->text,
+                EXPECT_EQ(cellChild(cell, menu.triggerInt).find("Number")->get<pk::Text>()->text(),
                           std::to_string(2 * r + col + 1));
             }
         }
@@ -143,11 +143,11 @@ TEST_F(LevelListTest, ShowingOpensTheUnlockedLevelsOfTheCurrentPath) {
 TEST_F(LevelListTest, FreshGameProgressTextsReadOneOfTheTotal) {
     launchWithLists();
     show(lists.main);
-    EXPECT_EQ(lists.main.progress->text, "1/30");
+    EXPECT_EQ(lists.main.progress->text(), "1/30");
     hide(lists.main);
     DataManager::Instance->practice = true;
     show(lists.practice);
-    EXPECT_EQ(lists.practice.progress->text, "1/12");
+    EXPECT_EQ(lists.practice.progress->text(), "1/12");
 }
 
 TEST_F(LevelListTest, ANewlyUnlockedLevelShowsAtTheNextOpening) {
@@ -294,7 +294,7 @@ TEST_F(LevelListTest, OutOfRangeProgressIsLoggedAndShownWithinTheList) {
         for (const auto& line : pk::Log::since(cursor))
             if (line.level == pk::Log::Level::Error && pk::contains(line.text, "outside 1..30")) logged = true;
         EXPECT_TRUE(logged);
-        EXPECT_EQ(lists.main.progress->text, c.shown) << "the text tells the stored value as it is";
+        EXPECT_EQ(lists.main.progress->text(), c.shown) << "the text tells the stored value as it is";
         const auto& levels = lists.main.menu->Levels;
         for (int k = 0; k < 30; ++k)
             EXPECT_EQ(levels[k]->child(lists.main.menu->triggerInt).get<pk::Button>()->interactable, k < c.open) << k;
@@ -311,7 +311,7 @@ TEST_F(LevelListTest, AGridThatDoesNotFitTheTotalIsLoggedNotCrashed) {
     setProgress(5, 1);
     std::size_t cursor = pk::Log::count();
     show(odd);
-    EXPECT_EQ(odd.progress->text, "5/5");
+    EXPECT_EQ(odd.progress->text(), "5/5");
     ASSERT_EQ(odd.menu->Levels.size(), 5u);
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(odd.buttons[k]->interactable) << k;
     EXPECT_FALSE(odd.menu->Levels[4]);
@@ -332,7 +332,7 @@ TEST_F(LevelListTest, AGridThatDoesNotFitTheTotalIsLoggedNotCrashed) {
         if (pk::contains(line.text, "has no cell for level")) missing.insert(line.text);
     EXPECT_EQ(missing.size(), 10u);
     for (int k = 0; k < 30; ++k) EXPECT_TRUE(lists.main.buttons[k]->interactable) << k;
-    EXPECT_EQ(lists.main.progress->text, "40/40");
+    EXPECT_EQ(lists.main.progress->text(), "40/40");
 }
 
 TEST(LevelListBare, WithoutAProgressStoreTheListStaysLocked) {
@@ -349,7 +349,7 @@ TEST(LevelListBare, WithoutAProgressStoreTheListStaysLocked) {
     EXPECT_TRUE(logged);
     for (const auto& button : lists.main.buttons) EXPECT_FALSE(button->click());
     EXPECT_TRUE(loader.loads.empty());
-    EXPECT_EQ(lists.main.progress->text, "1/30");
+    EXPECT_EQ(lists.main.progress->text(), "1/30");
 }
 
 }  // namespace

@@ -94,16 +94,16 @@ TEST_F(LocalizationTest, SwitchingLocaleRewritesEveryLocalizedText) {
     auto& play = label("menu.play");
     auto& title = label("settings.title");
     auto& s = configured();
-    EXPECT_EQ(play.text, "unset") << "nothing is written before the tables are in";
+    EXPECT_EQ(play.text(), "unset") << "nothing is written before the tables are in";
     frames(1);
-    EXPECT_EQ(play.text, "Play");
-    EXPECT_EQ(title.text, "Settings");
+    EXPECT_EQ(play.text(), "Play");
+    EXPECT_EQ(title.text(), "Settings");
 
     int notices = 0;
     s.onSelectedLocaleChanged([&](const Locale&) { ++notices; });
     s.setSelectedLocale(kPt);
-    EXPECT_EQ(play.text, "Jogar");
-    EXPECT_EQ(title.text, "Definições");
+    EXPECT_EQ(play.text(), "Jogar");
+    EXPECT_EQ(title.text(), "Definições");
     s.setSelectedLocale(kPt);  // the active one again
     EXPECT_EQ(notices, 1);
 
@@ -113,28 +113,28 @@ TEST_F(LocalizationTest, SwitchingLocaleRewritesEveryLocalizedText) {
 
     // A text made after the switch, and one brought back after being hidden, show the active locale.
     auto& late = label("menu.back");
-    EXPECT_EQ(late.text, "Voltar");
+    EXPECT_EQ(late.text(), "Voltar");
     title.object().setActive(false);
     s.setSelectedLocale(kEn);
     title.object().setActive(true);
-    EXPECT_EQ(title.text, "Settings");
-    EXPECT_EQ(late.text, "Back");
+    EXPECT_EQ(title.text(), "Settings");
+    EXPECT_EQ(late.text(), "Back");
 }
 
 TEST_F(LocalizationTest, ChoiceMadeBeforeInitialisationIsAppliedWhenItCompletes) {
     auto& play = label("menu.play");
     auto& s = configured();
     s.setSelectedLocale(kPt);
-    EXPECT_EQ(play.text, "unset");
+    EXPECT_EQ(play.text(), "unset");
     frames(1);
-    EXPECT_EQ(play.text, "Jogar");
+    EXPECT_EQ(play.text(), "Jogar");
 }
 
 TEST_F(LocalizationTest, MissingKeyShowsTheBuiltTextAndIsLoggedOnce) {
     auto& missing = label("menu.noSuchKey");
     auto& s = configured();
     frames(1);
-    EXPECT_EQ(missing.text, "unset") << "the text it was built with";
+    EXPECT_EQ(missing.text(), "unset") << "the text it was built with";
     s.setSelectedLocale(kPt);
     s.setSelectedLocale(kEn);
     missing.object().get<LocalizedText>()->refresh();
@@ -143,10 +143,10 @@ TEST_F(LocalizationTest, MissingKeyShowsTheBuiltTextAndIsLoggedOnce) {
     // A new key that is present clears the report; going back to a missing one logs again.
     auto* lt = missing.object().get<LocalizedText>();
     lt->setKey("menu.play");
-    EXPECT_EQ(missing.text, "Play");
+    EXPECT_EQ(missing.text(), "Play");
     lt->setKey("menu.noSuchKey");
     EXPECT_EQ(errorsContaining("No text for key \"menu.noSuchKey\""), 2u);
-    EXPECT_EQ(missing.text, "unset") << "not the last language's text";
+    EXPECT_EQ(missing.text(), "unset") << "not the last language's text";
 }
 
 TEST_F(LocalizationTest, MalformedTablesAreLoggedAndFallBackToKeys) {
@@ -179,12 +179,12 @@ TEST_F(LocalizationTest, MalformedTablesAreLoggedAndFallBackToKeys) {
         o.add<LocalizedText>().key = "menu.play";
         // A caption built with a text of its own falls back to it, not to the key.
         auto& captioned = pk::create("Caption").add<pk::Text>();
-        captioned.text = "PLAY";
+        captioned.setText("PLAY");
         captioned.object().add<LocalizedText>().key = "menu.play";
         local.frame(1.0 / 60.0);
         EXPECT_TRUE(s.isInitialized());
-        EXPECT_EQ(text.text, c.play);
-        EXPECT_EQ(captioned.text, std::string(c.play) == "menu.play" ? "PLAY" : c.play);
+        EXPECT_EQ(text.text(), c.play);
+        EXPECT_EQ(captioned.text(), std::string(c.play) == "menu.play" ? "PLAY" : c.play);
         if (c.expectedLog) {
             EXPECT_EQ(errorsContaining(c.expectedLog), 1u);
         }

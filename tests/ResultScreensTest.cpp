@@ -15,8 +15,8 @@ protected:
     }
     GameWin& gameWin() { return *win().get<GameWin>(); }
     GameLose& gameLose() { return *lose().get<GameLose>(); }
-    std::string winText(const char* name) { return text(std::string("Canvas/WinScreen/Panel/") + name).text; }
-    std::string loseText(const char* name) { return text(std::string("Canvas/LoseScreen/ResultOptions/") + name).text; }
+    std::string winText(const char* name) { return text(std::string("Canvas/WinScreen/Panel/") + name).text(); }
+    std::string loseText(const char* name) { return text(std::string("Canvas/LoseScreen/ResultOptions/") + name).text(); }
 };
 
 TEST(CountUp, StepFollowsTheBalance) {
@@ -40,7 +40,7 @@ TEST_F(ResultScreensTest, LevelLabels) {
         EXPECT_EQ(winText("LevelNum"), c.label);
         lose().setActive(true);
         step(1, kStep);
-        EXPECT_EQ(text("Canvas/LoseScreen/Header/LevelNum").text, c.label);
+        EXPECT_EQ(text("Canvas/LoseScreen/Header/LevelNum").text(), c.label);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(ResultScreensTest, WaysOnFromTheWinScreen) {
             EXPECT_NE(flow().LevelLoading.get(), sceneSet.get()) << "a fresh panel";
             EXPECT_EQ(flow().LevelLoading->parent()->name, "Canvas");
             EXPECT_TRUE(flow().LevelLoading->activeInHierarchy());
-            EXPECT_EQ(flow().LevelLoading->get<LoadingScreen>()->TargetsText->text, scenes::loadingTargets()[6]);
+            EXPECT_EQ(flow().LevelLoading->get<LoadingScreen>()->TargetsText->text(), scenes::loadingTargets()[6]);
         }
         runSeconds(c.wait);
         EXPECT_EQ(engine->activeSceneIndex(), c.sceneAfter);
@@ -270,19 +270,19 @@ TEST_F(ResultScreensTest, LoadingTextsForTheMenuAndTheLevels) {
     for (int n : {1, 17, 30, 31, 49}) {
         EXPECT_FALSE(targets[static_cast<std::size_t>(n)].empty()) << n;
         screen.assignTargets(n);
-        EXPECT_EQ(screen.TargetsText->text, targets[static_cast<std::size_t>(n)]);
+        EXPECT_EQ(screen.TargetsText->text(), targets[static_cast<std::size_t>(n)]);
     }
     DataManager::Instance->practice = true;
     for (int n : {3, 49}) {
         screen.assignTargets(n);
-        EXPECT_EQ(screen.TargetsText->text, "Improve Your Skills") << n;
+        EXPECT_EQ(screen.TargetsText->text(), "Improve Your Skills") << n;
     }
     DataManager::Instance->practice = false;
     screen.assignTargets(17);
     pk::Log::clear();
     for (int bad : {-1, 50, 1000}) {
         screen.assignTargets(bad);
-        EXPECT_EQ(screen.TargetsText->text, targets[17]) << "kept for " << bad;
+        EXPECT_EQ(screen.TargetsText->text(), targets[17]) << "kept for " << bad;
     }
     EXPECT_TRUE(pk::Log::contains("no target text for entry 50"));
 }

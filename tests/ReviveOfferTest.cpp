@@ -15,7 +15,7 @@ protected:
         pk::ads::AdNetwork::setWatchTime(1000.0);
     }
     GameLose& gameLose() { return *lose().get<GameLose>(); }
-    std::string picture() { return gameLose().img->sprite; }
+    std::string picture() { return gameLose().img->sprite(); }
     // Crash, then run to just after the lose screen opens (1.5 s later).
     void crashAndOpen() {
         flow().GameOver(false);
@@ -148,7 +148,7 @@ TEST_F(ReviveOfferTest, TimeUpMakesNoOfferAndLeavesTheTotals) {
     EXPECT_TRUE(loseChild(2));
     EXPECT_FALSE(loseChild(3));
     EXPECT_FALSE(gameLose().counting()) << "an advert and a checkpoint hold the count-up back";
-    EXPECT_EQ(text("Canvas/LoseScreen/ResultOptions/TotalCoins").text, "");
+    EXPECT_EQ(text("Canvas/LoseScreen/ResultOptions/TotalCoins").text(), "");
 }
 
 }  // namespace

@@ -74,10 +74,10 @@ TEST_F(ScreenBuilderTest, BuildsTheTreeSetsFieldsAndWiresBeforeCreationSteps) {
     auto* probe = built.top("Menu")->get<Probe>();
     ASSERT_NE(probe, nullptr);
     EXPECT_TRUE(probe->labelAtAwake);
-    EXPECT_EQ(probe->label->text, "HELLO");
-    EXPECT_EQ(probe->label->fontSize, 48);
-    EXPECT_FLOAT_EQ(probe->label->color.r, 1.0f);
-    EXPECT_NEAR(probe->label->color.a, 128.0f / 255.0f, 1e-6);
+    EXPECT_EQ(probe->label->text(), "HELLO");
+    EXPECT_EQ(probe->label->fontSize(), 48);
+    EXPECT_FLOAT_EQ(probe->label->color().r, 1.0f);
+    EXPECT_NEAR(probe->label->color().a, 128.0f / 255.0f, 1e-6);
     EXPECT_EQ(probe->count, 3);
     EXPECT_EQ(probe->panel.get(), built.top("Side"));
     ASSERT_EQ(probe->items.size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(ScreenBuilderTest, ATemplateNamesOneObjectOfAFile) {
     auto& offer = pk::instantiate(pk::ScreenBuilder::templateOf(path, "UnlockCar3"), &parent);
     EXPECT_EQ(offer.path(), "Parent/UnlockCar3");
     ASSERT_NE(offer.find("Get"), nullptr);
-    EXPECT_NE(offer.find("Info")->get<pk::Text>()->text.find("500"), std::string::npos);
+    EXPECT_NE(offer.find("Info")->get<pk::Text>()->text().find("500"), std::string::npos);
 
     auto missing = pk::ScreenBuilder::templateOf(path, "UnlockCar9");
     auto& empty = pk::instantiate(missing, &parent);

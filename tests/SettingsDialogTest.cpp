@@ -64,7 +64,7 @@ TEST_F(SettingsDialogTest, EachSwitchPressedTwiceComesBack) {
             (menu().*c.press)();
             EXPECT_EQ(pk::settings().getInt(c.key), expected);
             for (int s : c.sources) EXPECT_EQ(source(s).mute, expected == 0) << "source " << s;
-            EXPECT_EQ((menu().*c.face)->sprite, expected ? menu().*c.on : menu().*c.off);
+            EXPECT_EQ((menu().*c.face)->sprite(), expected ? menu().*c.on : menu().*c.off);
         }
     }
     EXPECT_EQ(data().sound, 1);
@@ -83,8 +83,8 @@ TEST_F(SettingsDialogTest, MenuStartRestoresTheSwitchesAndSliders) {
     EXPECT_TRUE(source(0).mute);
     EXPECT_TRUE(source(1).mute);
     EXPECT_FALSE(source(2).mute);  // the interface source is the sound player's own
-    EXPECT_EQ(menu().sound->sprite, menu().soundOff);
-    EXPECT_EQ(menu().music->sprite, menu().musicOff);
+    EXPECT_EQ(menu().sound->sprite(), menu().soundOff);
+    EXPECT_EQ(menu().music->sprite(), menu().musicOff);
     EXPECT_FLOAT_EQ(menu().SoundSlider->value(), 0.25f);
     EXPECT_FLOAT_EQ(menu().MusicSlider->value(), 0.75f);
     // Restoring writes nothing back.
@@ -168,7 +168,7 @@ TEST_F(SettingsDialogTest, MenuCaptionsFollowTheLanguage) {
     auto shown = [&](const Sample& s) {
         // A hidden panel's captions are rewritten when it is shown.
         at(s.panel).setActive(true);
-        return at(s.panel + "/" + s.caption).get<pk::Text>()->text;
+        return at(s.panel + "/" + s.caption).get<pk::Text>()->text();
     };
     for (const auto& s : samples) EXPECT_EQ(shown(s), s.english) << s.caption;
     for (const auto& s : samples) at(s.panel).setActive(false);
@@ -286,7 +286,7 @@ TEST_F(LevelLanguageTest, ALevelOpenedFromTheMenuSpeaksTheChosenLanguage) {
         pk::SceneObject* caption = engine->findPath(c.path);
         ASSERT_NE(caption, nullptr) << c.path;
         for (pk::SceneObject* o = caption; o; o = o->parent()) o->setActive(true);
-        EXPECT_EQ(caption->get<pk::Text>()->text, c.text) << c.path;
+        EXPECT_EQ(caption->get<pk::Text>()->text(), c.text) << c.path;
     }
 }
 

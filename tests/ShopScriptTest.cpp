@@ -131,7 +131,7 @@ TEST_F(ShopScriptTest, RedrawShowsTheCarOnShowAndItsState) {
         EXPECT_EQ(shop().lockImg->activeSelf(), !usable);
         EXPECT_EQ(shop().Price->object().activeSelf(), !usable);
         if (!usable) {
-            EXPECT_EQ(shop().Price->sprite, CarTable::game().cars()[c.s].priceSprite);
+            EXPECT_EQ(shop().Price->sprite(), CarTable::game().cars()[c.s].priceSprite);
         }
         EXPECT_EQ(store->getInt("SC"), c.storedSC < 0 ? 0 : c.storedSC);
         EXPECT_EQ(data().selectedcar, store->getInt("SC")) << "the cached copy follows the store";
@@ -155,13 +155,13 @@ TEST_F(ShopScriptTest, RatingsOfTheFourCars) {
     for (int s = 0; s < 4; ++s) {
         SCOPED_TRACE(s);
         open(s);
-        EXPECT_EQ(shop().CarName->text, cars[s].name);
-        EXPECT_EQ(shop().Tab->sprite, cars[s].tab);
+        EXPECT_EQ(shop().CarName->text(), cars[s].name);
+        EXPECT_EQ(shop().Tab->sprite(), cars[s].tab);
         const pk::Slider* bars[] = {shop().Acceleration.get(), shop().Brake.get(), shop().Handeling.get(), shop().Suspention.get()};
         const pk::Image* fills[] = {shop().AccelerationC.get(), shop().BrekeC.get(), shop().HandelingC.get(), shop().SuspentionC.get()};
         for (int k = 0; k < 4; ++k) {
             EXPECT_FLOAT_EQ(bars[k]->value(), cars[s].bars[k]) << "bar " << k;
-            EXPECT_EQ(fills[k]->color, cars[s].fills[k]) << "fill " << k;
+            EXPECT_EQ(fills[k]->color(), cars[s].fills[k]) << "fill " << k;
         }
     }
 }
@@ -176,8 +176,8 @@ TEST_F(ShopScriptTest, CarsWithoutRatingsKeepTheLastOnesShown) {
         SCOPED_TRACE(s);
         shop().NextCar();
         EXPECT_EQ(data().selectedCarInShowroom, s);
-        EXPECT_EQ(shop().CarName->text, "Dodge Charger");
-        EXPECT_EQ(shop().Tab->sprite, "TabAsaton");
+        EXPECT_EQ(shop().CarName->text(), "Dodge Charger");
+        EXPECT_EQ(shop().Tab->sprite(), "TabAsaton");
         EXPECT_FLOAT_EQ(shop().Brake->value(), 0.8f);
         EXPECT_TRUE(shop().Stars[1]->activeSelf());
     }

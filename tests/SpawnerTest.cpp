@@ -118,7 +118,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(kFrame);
     }
-    const std::string& text(const pk::Ref<pk::Text>& t) { return t->text; }
+    const std::string& text(const pk::Ref<pk::Text>& t) { return t->text(); }
 
     pk::Engine engine;
     DensityController* panel = nullptr;
@@ -189,8 +189,8 @@ TEST(DensityWithoutTraffic, PanelLogsAndStaysQuiet) {
     auto* panel = scenes::buildTrafficPanel(canvas).get<DensityController>();
     for (int i = 0; i < 120; ++i) engine.frame(kFrame);
     EXPECT_TRUE(pk::Log::contains("no traffic controller"));
-    EXPECT_EQ(panel->poolSizeText->text, "");
-    EXPECT_EQ(panel->activeText->text, "");
+    EXPECT_EQ(panel->poolSizeText->text(), "");
+    EXPECT_EQ(panel->activeText->text(), "");
 }
 
 // --- waypoint path --------------------------------------------------------------------------

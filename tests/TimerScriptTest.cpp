@@ -7,7 +7,7 @@ namespace {
 class TimerScriptTest : public LevelRigFixture {
 protected:
     TimerScript& timer() { return *TimerScript::Instance; }
-    std::string shown() { return text("Canvas/TimerPanel/Timer").text; }
+    std::string shown() { return text("Canvas/TimerPanel/Timer").text(); }
     void touch() {
         pk::Input::setPointer(true);
         step(1);

@@ -17,7 +17,7 @@ namespace {
 
 class MenuTest : public MainMenuFixture {
 public:
-    std::string text(const pk::Ref<pk::Text>& t) { return t ? t->text : "<none>"; }
+    std::string text(const pk::Ref<pk::Text>& t) { return t ? t->text() : "<none>"; }
     std::string loadingText() { return text(menu().LevelLoading->get<LoadingScreen>()->TargetsText); }
     int scene() { return engine->activeSceneIndex(); }
 };
@@ -112,11 +112,11 @@ TEST_F(MenuTest, HeaderFollowsTheFrontPageAndTheCoins) {
     frames(1);
     EXPECT_EQ(text(menu().coins), "1234");
     EXPECT_FALSE(active("Canvas/Header/HomeButton"));
-    EXPECT_EQ(menu().headerback->sprite, menu().exitS);
+    EXPECT_EQ(menu().headerback->sprite(), menu().exitS);
     menu().body->setActive(false);
     frames(1);
     EXPECT_TRUE(active("Canvas/Header/HomeButton"));
-    EXPECT_EQ(menu().headerback->sprite, menu().BackS);
+    EXPECT_EQ(menu().headerback->sprite(), menu().BackS);
 }
 
 TEST_F(MenuTest, BackStepsOutOfEachPanelInOrder) {

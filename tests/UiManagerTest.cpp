@@ -210,7 +210,7 @@ TEST_F(UiManagerTest, NextLevelWaitsTwoSecondsThenLoadsAsynchronously) {
     launchLevel(9);
     flow().NextLevel();
     EXPECT_EQ(flow().pendingLevel(), 10);
-    EXPECT_EQ(text("Canvas/LevelLoading/Target").text, scenes::loadingTargets()[10]);
+    EXPECT_EQ(text("Canvas/LevelLoading/Target").text(), scenes::loadingTargets()[10]);
     runSeconds(1.95);
     EXPECT_EQ(engine->activeSceneIndex(), 9) << "2 s before the load starts";
     runSeconds(0.2);
@@ -247,7 +247,7 @@ TEST_F(UiManagerTest, NextLevelTargets) {
         if (c.scAfter >= 0) {
             EXPECT_EQ(DataManager::Instance->selectedcar, c.scAfter) << "cached fields reloaded";
         }
-        EXPECT_EQ(text("Canvas/LevelLoading/Target").text, c.loadingText);
+        EXPECT_EQ(text("Canvas/LevelLoading/Target").text(), c.loadingText);
         runSeconds(2.2);
         EXPECT_EQ(engine->activeSceneIndex(), c.target);
     }

@@ -8,8 +8,12 @@
 #include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/VehicleLook.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
 #include "platform/visual/Visual.h"
 #include "scenes/Looks.h"
+#include "world/BodyMesh.h"
 #include "world/SignBoards.h"
 
 namespace {
@@ -196,6 +200,65 @@ TEST(Visual, SettersMarkOnlyRealChanges) {
     }
     EXPECT_EQ(v.size(), pk::Vec3(2.0f, 1.0f, 1.0f)) << "a refused size keeps the last good one";
     EXPECT_FALSE(v.castsShadow()) << "translucent glass casts no shadow";
+}
+
+TEST(Visual, WidgetSettersAndOutsideFieldSetsMark) {
+    pk::Engine engine;
+    auto& o = pk::create("Label");
+    auto& text = o.add<pk::Text>();
+    auto& image = o.add<pk::Image>();
+    auto& raw = o.add<pk::RawImage>();
+    struct Case {
+        const char* what;
+        pk::Component& widget;
+        std::function<void()> change;
+        bool marks;
+    } cases[] = {
+        {"text", text, [&] { text.setText("12"); }, true},
+        {"same text", text, [&] { text.setText("12"); }, false},
+        {"text colour", text, [&] { text.setColor(pk::Color::white()); }, true},
+        {"font size", text, [&] { text.setFontSize(30); }, true},
+        {"font size 0 refused", text, [&] { text.setFontSize(0); }, false},
+        {"field set from outside", text, [&] { pk::Registry::setField(text, "fontSize", 18); }, true},
+        {"sprite", image, [&] { image.setSprite("Star"); }, true},
+        {"image colour", image, [&] { image.setColor(pk::Color::clear()); }, true},
+        {"fill", image, [&] { image.setFillAmount(0.5f); }, true},
+        {"fill not a number refused", image, [&] { image.setFillAmount(NAN); }, false},
+        {"fill clamped to where it is", image, [&] { image.setFillAmount(0.5f); }, false},
+        {"texture", raw, [&] { raw.setTexture("AdIcon"); }, true},
+        {"raw colour", raw, [&] { raw.setColor(pk::Color::black()); }, true},
+    };
+    for (const Case& c : cases) {
+        const auto before = c.widget.version();
+        c.change();
+        EXPECT_EQ(c.widget.version() != before, c.marks) << c.what;
+    }
+    EXPECT_EQ(text.fontSize(), 18);
+    EXPECT_EQ(text.text(), "12");
+}
+
+TEST_F(SceneVisualsTest, ADentReachesTheBodysVisual) {
+    launch(1);
+    frames(2);
+    pk::SceneObject* shell = pk::Vehicle::active()->object().find("Body");
+    ASSERT_TRUE(shell);
+    auto& mesh = *shell->get<BodyMesh>();
+    auto& look = *shell->get<pk::Visual>();
+    const auto dents = look.dentVersion();
+    BodyMesh::Vertices dented = mesh.vertices();
+    dented[0] -= pk::Vec3(0.0f, 0.0f, 0.2f);
+    const pk::Vec3 rest = mesh.vertices()[0];
+    mesh.setVertices(dented);
+    EXPECT_GT(look.dentVersion(), dents);
+    ASSERT_TRUE(look.restShape() && look.dentedShape());
+    EXPECT_EQ((*look.restShape())[0], rest);
+    EXPECT_EQ((*look.dentedShape())[0], dented[0]);
+    // A second dent writes the same instance in place; the visual is marked again.
+    dented[1] -= pk::Vec3(0.1f);
+    const auto first = look.dentVersion();
+    mesh.setVertices(dented);
+    EXPECT_GT(look.dentVersion(), first);
+    EXPECT_EQ((*look.dentedShape())[1], dented[1]);
 }
 
 TEST(Visual, ActiveFlagFlipsAreMarked) {

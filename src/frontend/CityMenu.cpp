@@ -9,7 +9,7 @@ void CityMenu::CheckLock() {
     const bool open = data && data->hieghestUnlockedLevel >= data->Maximumlevels;
     if (PlayButton) PlayButton->setInteractable(open);
     if (TextField) TextField->setActive(!open);
-    if (open && Bg) Bg->color = pk::Color::white();
+    if (open && Bg) Bg->setColor(pk::Color::white());
 }
 
 void CityMenu::reflect(pk::Reflector<CityMenu>& r) {

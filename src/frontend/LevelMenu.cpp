@@ -34,7 +34,7 @@ void LevelMenu::Build() {
     const int u = data.practice ? data.practiceLevels : data.hieghestUnlockedLevel;
 
     if (LevelsNum)
-        LevelsNum->text = std::to_string(u) + "/" + std::to_string(n);
+        LevelsNum->setText(std::to_string(u) + "/" + std::to_string(n));
     else
         pk::Log::error(where(*this) + ": no progress text (LevelsNum) to write");
 

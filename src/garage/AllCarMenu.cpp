@@ -48,9 +48,9 @@ void AllCarMenu::refresh() {
         pk::SceneObject& entry = entryImage->object();
         const int car = static_cast<int>(i);
 
-        if (i < CarsImages.size()) entryImage->sprite = CarsImages[i];
+        if (i < CarsImages.size()) entryImage->setSprite(CarsImages[i]);
         if (pk::SceneObject* name = part(entry, nameChildCount)) {
-            if (auto* text = name->get<pk::Text>(); text && i < CarsName.size()) text->text = CarsName[i];
+            if (auto* text = name->get<pk::Text>(); text && i < CarsName.size()) text->setText(CarsName[i]);
         }
 
         if (!data->practice) {

@@ -144,7 +144,7 @@ void ShopScript::setAllCarOff() {
             setShown(LockBtn, true, "LockBtn");
         }
         if (Price && index < prices.size()) {
-            Price->sprite = prices[index];
+            Price->setSprite(prices[index]);
         } else {
             pk::Log::error("ShopScript: no price picture for car " + std::to_string(s));
         }
@@ -162,8 +162,8 @@ void ShopScript::SetPowers() {
     const CarSpec& car = *spec;
     const std::string* tab = car.tab == "FerrariTab" ? &FerrariTab : car.tab == "asatonTab" ? &asatonTab : &porcheTab;
 
-    if (CarName) CarName->text = car.name;
-    if (Tab) Tab->sprite = *tab;
+    if (CarName) CarName->setText(car.name);
+    if (Tab) Tab->setSprite(*tab);
     const std::pair<pk::Ref<pk::Slider>*, float> bars[] = {
         {&Acceleration, car.acceleration.value}, {&Brake, car.brake.value}, {&Handeling, car.handling.value}, {&Suspention, car.suspension.value}};
     for (const auto& [bar, value] : bars)
@@ -171,7 +171,7 @@ void ShopScript::SetPowers() {
     const std::pair<pk::Ref<pk::Image>*, pk::Color> fills[] = {
         {&AccelerationC, car.acceleration.band}, {&BrekeC, car.brake.band}, {&HandelingC, car.handling.band}, {&SuspentionC, car.suspension.band}};
     for (const auto& [fill, colour] : fills)
-        if (*fill) (*fill)->color = colour;
+        if (*fill) (*fill)->setColor(colour);
 }
 
 void ShopScript::NextCar() {

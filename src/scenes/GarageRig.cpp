@@ -34,7 +34,7 @@ pk::SceneObject& node(const std::string& name, pk::SceneObject& parent, pk::Vec2
 pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::string& text,
                 pk::Vec2 position = {0.0f, 0.0f}) {
     auto& t = node(name, parent, position, {300.0f, 60.0f}).add<pk::Text>();
-    t.text = text;
+    t.setText(text);
     return t;
 }
 
@@ -133,7 +133,7 @@ void buildShopControls(pk::SceneObject& canvas, Garage& g, const GarageWiring& w
     }
 
     auto& lock = node("Lock", ui, {0.0f, 0.0f}, {1920.0f, 1080.0f});
-    picture(lock, "ShowroomLock").color = pk::Color{0.0f, 0.0f, 0.0f, 0.4f};
+    picture(lock, "ShowroomLock").setColor(pk::Color{0.0f, 0.0f, 0.0f, 0.4f});
     lock.setActive(false);
     shop.Lock = g.lock = lock;
     auto& lockImg = node("LockImg", ui, {0.0f, 120.0f}, {120.0f, 140.0f});
@@ -184,7 +184,7 @@ pk::Button& carEntry(pk::SceneObject& parent, std::size_t i, AllCarMenu& list) {
     }
     picture(node("Rank", entry, {-150.0f, 230.0f}, {70.0f, 70.0f}), "RankBadge");  // 2
     auto& mask = node("Mask", entry, {0.0f, 0.0f}, {380.0f, 520.0f});  // 3
-    picture(mask, "CarMask").color = pk::Color{0.0f, 0.0f, 0.0f, 0.5f};
+    picture(mask, "CarMask").setColor(pk::Color{0.0f, 0.0f, 0.0f, 0.5f});
     mask.setActive(false);
     auto& buy = node("Buy", entry, {0.0f, -200.0f}, {220.0f, 80.0f});  // 4
     picture(buy, "BuyButton");

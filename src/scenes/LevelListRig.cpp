@@ -29,7 +29,7 @@ pk::Text& label(pk::SceneObject& parent, const std::string& name, const std::str
     auto& o = pk::create(name, &parent);
     box(o, pk::Vec2(200.0f, 60.0f));
     auto& t = o.add<pk::Text>();
-    t.text = text;
+    t.setText(text);
     return t;
 }
 
@@ -56,7 +56,7 @@ pk::Button& cell(pk::SceneObject& row, int level, int buildIndex, float y, pk::C
 
     auto& grey = pk::create("Grey", &o);
     box(grey, pk::Vec2(240.0f, 240.0f));
-    picture(grey, "CellGrey").color = pk::Color{0.5f, 0.5f, 0.5f, 0.8f};
+    picture(grey, "CellGrey").setColor(pk::Color{0.5f, 0.5f, 0.5f, 0.8f});
     auto& lock = pk::create("Lock", &grey);
     box(lock, pk::Vec2(80.0f, 100.0f));
     picture(lock, "Lock");

@@ -91,7 +91,7 @@ void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
         pk::create("Picture", &card).add<pk::Image>().setSprite(std::string(m.card) + "Picture");
         localize(label(pk::create("Caption", &card), m.caption), m.captionKey);
         pk::create("Frame", &card).add<pk::Image>();
-        panel("Cover", card, i != 0).add<pk::Image>().color = pk::Color{0.0f, 0.0f, 0.0f, 0.5f};
+        panel("Cover", card, i != 0).add<pk::Image>().setColor(pk::Color{0.0f, 0.0f, 0.0f, 0.5f});
         card.transform().setLocalScale(i == 0 ? pk::Vec3(1.0f, 1.0f, 0.0f) : pk::Vec3(0.7f, 0.7f, 0.0f));
         pk::Ref<SlideView> view = carousel;
         pk::Ref<pk::Button> self = button;
@@ -111,7 +111,7 @@ void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
         if (i == 2) {
             // Bg first: the lock message and the play control sit over the backdrop.
             auto& bg = pk::create("Bg", &page).add<pk::Image>();
-            bg.color = kLockedBackdrop;
+            bg.setColor(kLockedBackdrop);
             auto& locked = pk::create("Locked", &page);
             localize(label(locked, "Finish every level to open the city"), "panel.cityLocked");
             auto& play = pk::create("Play", &page).add<pk::Button>();

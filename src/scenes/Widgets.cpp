@@ -15,7 +15,7 @@ pk::Text& textChild(pk::SceneObject& parent, const std::string& name, const std:
 
 pk::Image& picture(pk::SceneObject& o, const std::string& sprite) {
     auto& image = o.add<pk::Image>();
-    image.sprite = sprite;
+    image.setSprite(sprite);
     return image;
 }
 

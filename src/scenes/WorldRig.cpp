@@ -74,8 +74,8 @@ std::shared_ptr<const pk::AnimatorController> tutorialController() {
 
 pk::Text& label(const std::string& name, pk::SceneObject& parent) {
     auto& t = pk::create(name, &parent).add<pk::Text>();
-    t.fontSize = 24;
-    t.color = pk::Color::white();
+    t.setFontSize(24);
+    t.setColor(pk::Color::white());
     return t;
 }
 

@@ -12,7 +12,9 @@ const BodyMesh::Vertices& emptyMesh() {
 
 void BodyMesh::setSharedMesh(std::shared_ptr<const Vertices> mesh) {
     shared_ = std::move(mesh);
+    rest_ = shared_;
     own_.reset();
+    showShape(shared_);
 }
 
 void BodyMesh::setVertices(Vertices vertices) {
@@ -21,6 +23,13 @@ void BodyMesh::setVertices(Vertices vertices) {
     else
         own_ = std::make_shared<Vertices>(std::move(vertices));
     shared_.reset();
+    showShape(own_);
+}
+
+void BodyMesh::showShape(std::shared_ptr<const Vertices> now) {
+    markChanged();
+    // The drawn body follows its shell: offsets from the shell it started as are its dents.
+    if (pk::Visual* look = object().get<pk::Visual>()) look->setDeformation(rest_, std::move(now));
 }
 
 const BodyMesh::Vertices& BodyMesh::vertices() const {

@@ -5,10 +5,12 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
+#include "platform/visual/Visual.h"
 
 // The vertex array of a body part's mesh. Bodies built from the same mesh share its data
 // until one is written; from then on that body has a mesh instance of its own, so dents on
-// one car never show on another.
+// one car never show on another. Every write marks it changed and hands the shape to the
+// Visual beside it, so the drawn body shows the dents.
 class BodyMesh : public pk::Component {
     PK_COMPONENT(BodyMesh)
 public:
@@ -32,6 +34,9 @@ public:
     static void reflect(pk::Reflector<BodyMesh>& r);
 
 private:
+    void showShape(std::shared_ptr<const Vertices> now);
+
+    std::shared_ptr<const Vertices> rest_;  // the shell it was given, before any dent
     std::shared_ptr<const Vertices> shared_;
     std::shared_ptr<Vertices> own_;
 };

@@ -259,12 +259,12 @@ std::optional<AdError> AdNetwork::present(Screen screen) {
     const std::uint64_t id = ++showings;
     SceneObject& root = engine->create("AdOverlay");
     engine->keep(root);
-    root.add<Text>().text = std::string(formatName(screen.format)) + " advert";
+    root.add<Text>().setText(std::string(formatName(screen.format)) + " advert");
     auto& timer = root.add<AdOverlay>();
     timer.showing = id;
     timer.watchTime = screen.format == Format::Rewarded ? s.watchTime : 0.0;
     SceneObject& closeObject = engine->create("Close", &root);
-    closeObject.add<Text>().text = "Close";
+    closeObject.add<Text>().setText("Close");
     closeObject.add<Button>().onClick.addListener([id] { closeShowing(id); });
 
     deliver(screen.owner, screen.opened);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Contacts.h"
@@ -59,6 +60,17 @@ public:
     // are written directly are not meant to be read that way.
     std::uint64_t version() const { return version_; }
     void markChanged();
+
+protected:
+    // For setters: takes `value` and marks the change, unless it equals what `field` holds.
+    template <class V>
+    void assignMarked(V& field, V value) {
+        if (field == value) return;
+        field = std::move(value);
+        markChanged();
+    }
+
+public:
 
     virtual void awake() {}
     virtual void onEnable() {}

@@ -261,6 +261,7 @@ public:
         if constexpr (detail::settable<F>)
             info_.setters[name] = [member, name](Component& c, const Json& value) {
                 static_cast<T&>(c).*member = detail::fromJson<F>(value, name);
+                c.markChanged();  // set from outside, so a reader of the component looks again
             };
         info_.dataSetters[name] = [member](Component& c, const Json& value, const FieldSource& source) {
             detail::readValue(static_cast<T&>(c).*member, value, source);

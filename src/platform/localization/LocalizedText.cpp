@@ -21,7 +21,7 @@ void LocalizedText::refresh() {
         Log::error("LocalizedText on \"" + object().path() + "\" has no Text to write \"" + key + "\" into");
         return;
     }
-    if (!built_) built_ = label->text;
+    if (!built_) built_ = label->text();
     if (const std::string* found = settings.find(key)) {
         label->setText(*found);
         return;

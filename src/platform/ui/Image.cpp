@@ -14,12 +14,12 @@ void Image::setFillAmount(float amount) {
                    std::to_string(fillAmount_));
         return;
     }
-    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+    assignMarked(fillAmount_, std::clamp(amount, 0.0f, 1.0f));
 }
 
 void Image::reflect(Reflector<Image>& r) {
-    r.field("sprite", &Image::sprite, &Image::setSprite)
-        .field("color", &Image::color)
+    r.field("sprite", &Image::sprite_, &Image::setSprite)
+        .field("color", &Image::color_, &Image::setColor)
         .field("fillAmount", &Image::fillAmount_, &Image::setFillAmount)
         .field("raycastTarget", &Image::raycastTarget)
         .method("setFillAmount", &Image::setFillAmount)

@@ -7,22 +7,26 @@
 
 namespace pk {
 
-// A sprite on screen, named rather than loaded. fillAmount drives radial and bar fills.
+// A sprite on screen, named rather than loaded. fillAmount drives radial and bar fills. What
+// it draws changes through setters, which mark it changed for the renderer.
 class Image : public Component {
     PK_COMPONENT(Image)
 public:
-    std::string sprite;
-    Color color = Color::white();
     bool raycastTarget = true;
 
+    const std::string& sprite() const { return sprite_; }
+    const Color& color() const { return color_; }
     float fillAmount() const { return fillAmount_; }
     // Clamped to 0..1; a value that is not a number is logged and ignored.
     void setFillAmount(float amount);
-    void setSprite(std::string name) { sprite = std::move(name); }
+    void setSprite(std::string name) { assignMarked(sprite_, std::move(name)); }
+    void setColor(Color value) { assignMarked(color_, value); }
 
     static void reflect(Reflector<Image>& r);
 
 private:
+    std::string sprite_;
+    Color color_ = Color::white();
     float fillAmount_ = 1.0f;
 };
 

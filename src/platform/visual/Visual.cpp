@@ -44,7 +44,7 @@ Visual::Visual(MeshKind mesh, const Vec3& size, const Material& material, const 
     setSize(size);
 }
 
-void Visual::setMesh(MeshKind mesh) { assign(mesh_, mesh); }
+void Visual::setMesh(MeshKind mesh) { assignMarked(mesh_, mesh); }
 
 void Visual::setSize(const Vec3& size) {
     const bool usable = std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z) && size.x > 0.0f &&
@@ -55,22 +55,22 @@ void Visual::setSize(const Vec3& size) {
                    std::to_string(size.z) + ") needs three finite extents above 0; kept the size it had");
         return;
     }
-    assign(size_, size);
+    assignMarked(size_, size);
 }
 
-void Visual::setOffset(const Vec3& offset) { assign(offset_, offset); }
+void Visual::setOffset(const Vec3& offset) { assignMarked(offset_, offset); }
 
-void Visual::setMaterial(const Material& material) { assign(material_, material); }
+void Visual::setMaterial(const Material& material) { assignMarked(material_, material); }
 
-void Visual::setColor(const Color& color) { assign(material_.color, color); }
+void Visual::setColor(const Color& color) { assignMarked(material_.color, color); }
 
-void Visual::setModel(std::string model) { assign(model_, std::move(model)); }
+void Visual::setModel(std::string model) { assignMarked(model_, std::move(model)); }
 
-void Visual::setLit(bool lit) { assign(lit_, lit); }
+void Visual::setLit(bool lit) { assignMarked(lit_, lit); }
 
-void Visual::setCastsShadow(bool casts) { assign(castsShadow_, casts); }
+void Visual::setCastsShadow(bool casts) { assignMarked(castsShadow_, casts); }
 
-void Visual::setWheel(const WheelState& wheel) { assign(wheel_, wheel); }
+void Visual::setWheel(const WheelState& wheel) { assignMarked(wheel_, wheel); }
 
 void Visual::setDeformation(std::shared_ptr<const Vertices> rest, std::shared_ptr<const Vertices> now) {
     if (rest && now && rest->size() != now->size()) {

@@ -108,13 +108,6 @@ public:
     static void reflect(Reflector<Visual>& r);
 
 private:
-    // Every setter: a value equal to the one held is no change.
-    template <class V>
-    void assign(V& field, V value) {
-        if (field == value) return;
-        field = std::move(value);
-        markChanged();
-    }
     std::string meshName() const { return meshKindName(mesh_); }
     std::string surfaceOf() const { return surfaceName(material_.surface); }
 
