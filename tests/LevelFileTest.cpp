@@ -55,6 +55,8 @@ TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"traffic":{"poolSize":3,"density":4,"loops":[]}})", "traffic.density: expected a whole number from 0 to 3"},
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"path":{"markers":[[0,0,0],[1,1,1]],"waypoints":1}})", "path.waypoints"},
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"obstacles":[{"kind":"cone","position":[0,0,0],"movable":"yes"}]})", "obstacles[0].movable: expected true or false"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"curve","position":[0,0,0],"from":0,"to":90}],"parking":{"position":[0,0,0]}})", "pieces[0]: missing \"radius\""},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"curve","position":[0,0,0],"radius":2,"from":0,"to":90,"size":[5,1,1]}],"parking":{"position":[0,0,0]}})", "pieces[0].size: a curve must be narrower than twice its radius"},
         // The bot's route.
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[]}})", "route.points: a route needs at least one point"},
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[{"at":[1]}]}})", "route.points[0].at: expected [x, z] or [x, y, z]"},

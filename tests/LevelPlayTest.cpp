@@ -88,6 +88,7 @@ TEST(LevelPieces, EachKindCarriesTheTagTheRulesMean) {
         {scenes::Piece::Kind::ParkedCar, "Obstacle"},    {scenes::Piece::Kind::Pillar, "Obstacle"},
         {scenes::Piece::Kind::Bollard, "Obstacle"},      {scenes::Piece::Kind::Container, "Container"},
         {scenes::Piece::Kind::Water, "DeathFloor"},      {scenes::Piece::Kind::Pit, "DeathFloor"},
+        {scenes::Piece::Kind::Curve, "Floor"},
     };
     for (auto [kind, tag] : kinds) {
         scenes::Piece p;

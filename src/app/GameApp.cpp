@@ -107,6 +107,11 @@ int GameApp::run(std::istream& in, std::ostream& out) {
 }
 
 int GameApp::runBot(std::ostream& out) {
+    // With a window there is someone to watch: the bot drives the level in real time.
+    if (!options_.headless) {
+        bot::attachBot(engine_.activeSceneIndex(), RouteDriver::Mode::Route);
+        return runRealTime();
+    }
     // Every run the same: adverts answer at once, as under the driver.
     pk::ads::AdNetwork::setSynchronous(true);
     const int index = engine_.activeSceneIndex();

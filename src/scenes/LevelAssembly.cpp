@@ -1,6 +1,7 @@
 #include "scenes/LevelAssembly.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/engine/Engine.h"
@@ -34,7 +35,8 @@ const char* pieceTag(Piece::Kind kind) {
         case Piece::Kind::Ramp:
         case Piece::Kind::Wedge:
         case Piece::Kind::Kerb:
-        case Piece::Kind::Marking: return "Floor";
+        case Piece::Kind::Marking:
+        case Piece::Kind::Curve: return "Floor";
         case Piece::Kind::Hump: return "Incline";
         case Piece::Kind::Wall:
         case Piece::Kind::ParkedCar:
@@ -65,6 +67,7 @@ const char* pieceLook(Piece::Kind kind) {
         case Piece::Kind::Bollard: return "pole";
         case Piece::Kind::Water: return "water";
         case Piece::Kind::Pit: return "hazard";
+        case Piece::Kind::Curve: return "road";
     }
     return "concrete";
 }
@@ -101,6 +104,32 @@ void addWedge(pk::SceneObject& o, const pk::Vec3& size) {
     mesh.vertices = {{-w, 0, -l}, {w, 0, -l}, {-w, 0, l}, {w, 0, l}, {-w, h, l}, {w, h, l}};
 }
 
+// A curve's slabs: each a straight piece of deck along its chord, a little longer so that
+// neighbours overlap and the wheels meet no seam. Children of the curve's object, which
+// stands at the curve's centre.
+void addCurve(pk::SceneObject& o, const Piece& piece) {
+    const float turn = piece.toDegrees - piece.fromDegrees;
+    const int slabs = std::max(1, static_cast<int>(std::ceil(std::abs(turn) / Piece::stepDegrees)));
+    const float step = turn / static_cast<float>(slabs);
+    const float chord = 2.0f * piece.radius * std::sin(glm::radians(std::abs(step)) * 0.5f);
+    const pk::Vec3 size(piece.size.x, piece.size.y, chord + piece.size.x * std::sin(glm::radians(std::abs(step))) + 0.2f);
+    for (int i = 0; i < slabs; ++i) {
+        const float middle = piece.fromDegrees + step * (static_cast<float>(i) + 0.5f);
+        const float r = glm::radians(middle);
+        auto& slab = pk::create(pieceObjectName(Piece::Kind::Road), &o);
+        slab.tag = pieceTag(Piece::Kind::Curve);
+        slab.isStatic = true;
+        // Along the curve's direction of travel, square to the radius.
+        const float along = middle + (step >= 0.0f ? 90.0f : -90.0f);
+        slab.transform().setLocalPosition(pk::Vec3(std::sin(r) * piece.radius * std::cos(glm::radians(step * 0.5f)),
+                                                   -piece.size.y * 0.5f,
+                                                   std::cos(r) * piece.radius * std::cos(glm::radians(step * 0.5f))));
+        slab.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, along, 0.0f)));
+        slab.add<pk::BoxCollider>().size = size;
+        addVisual(slab, pk::MeshKind::Box, size, pieceLook(Piece::Kind::Curve));
+    }
+}
+
 void buildCourse(const LevelDescription& level) {
     auto& course = pk::create("Course");
     course.isStatic = true;
@@ -110,7 +139,10 @@ void buildCourse(const LevelDescription& level) {
         o.isStatic = true;
         place(o, piece.pose);
         // A wedge draws as the ramp it is, a bollard as a post; the rest as their boxes.
-        if (piece.kind == Piece::Kind::Wedge) {
+        if (piece.kind == Piece::Kind::Curve) {
+            o.transform().setLocalRotation(pk::identityRotation());
+            addCurve(o, piece);
+        } else if (piece.kind == Piece::Kind::Wedge) {
             addWedge(o, piece.size);
             addVisual(o, pk::MeshKind::Ramp, piece.size, pieceLook(piece.kind), pk::Vec3(0.0f, piece.size.y * 0.5f, 0.0f));
         } else {

@@ -104,6 +104,7 @@ pk::Vec3 defaultSize(Piece::Kind kind) {
         case Piece::Kind::Kerb: return {0.3f, 0.15f, 4.0f};
         case Piece::Kind::Hump: return {4.0f, 0.35f, 0.6f};
         case Piece::Kind::Container: return {2.4f, 2.6f, 6.0f};
+        case Piece::Kind::Curve: return {6.0f, 0.5f, 1.0f};
         default: return {1.0f, 1.0f, 1.0f};
     }
 }
@@ -170,7 +171,8 @@ LevelDescription parse(const Json& root) {
         {"wall", Piece::Kind::Wall},     {"container", Piece::Kind::Container}, {"deathFloor", Piece::Kind::DeathFloor},
         {"wedge", Piece::Kind::Wedge},   {"kerb", Piece::Kind::Kerb},           {"marking", Piece::Kind::Marking},
         {"hump", Piece::Kind::Hump},     {"parkedCar", Piece::Kind::ParkedCar}, {"pillar", Piece::Kind::Pillar},
-        {"bollard", Piece::Kind::Bollard}, {"water", Piece::Kind::Water},       {"pit", Piece::Kind::Pit}};
+        {"bollard", Piece::Kind::Bollard}, {"water", Piece::Kind::Water},       {"pit", Piece::Kind::Pit},
+        {"curve", Piece::Kind::Curve}};
     const Json& pieces = listAt(required(o, "pieces", "level"), "pieces");
     if (pieces.empty()) fail("pieces", "a level needs at least one piece to drive on");
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -181,6 +183,13 @@ LevelDescription parse(const Json& root) {
         piece.name = member(p, "name") ? text(p["name"], where + ".name") : pieceObjectName(piece.kind);
         piece.pose = pose(p, where);
         piece.size = size(p, where, defaultSize(piece.kind));
+        if (piece.kind == Piece::Kind::Curve) {
+            piece.radius = number(required(p, "radius", where), where + ".radius", 1.0f, 1000.0f);
+            piece.fromDegrees = number(required(p, "from", where), where + ".from", -720.0f, 720.0f);
+            piece.toDegrees = number(required(p, "to", where), where + ".to", -720.0f, 720.0f);
+            if (std::abs(piece.toDegrees - piece.fromDegrees) > 360.0f) fail(where + ".to", "a curve turns at most 360 degrees");
+            if (piece.size.x >= 2.0f * piece.radius) fail(where + ".size", "a curve must be narrower than twice its radius");
+        }
         level.pieces.push_back(piece);
     }
 
@@ -285,6 +294,7 @@ const char* pieceObjectName(Piece::Kind kind) {
         case Piece::Kind::Bollard: return "Bollard";
         case Piece::Kind::Water: return "Water";
         case Piece::Kind::Pit: return "Pit";
+        case Piece::Kind::Curve: return "CurvedRoad";
     }
     return "Piece";
 }

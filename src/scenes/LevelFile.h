@@ -19,12 +19,18 @@ struct Pose {
 struct Piece {
     enum class Kind {
         Ground, Road, Ramp, Wall, Container, DeathFloor,
-        Wedge, Kerb, Marking, Hump, ParkedCar, Pillar, Bollard, Water, Pit
+        Wedge, Kerb, Marking, Hump, ParkedCar, Pillar, Bollard, Water, Pit, Curve
     };
     Kind kind = Kind::Ground;
     std::string name;  // defaults to the kind's object name
     Pose pose;
     pk::Vec3 size{1.0f};
+    // A curve: a road deck bending round `pose.position` (its top at that height) at `radius`
+    // from it, `size.x` wide and `size.y` thick, from heading `fromDegrees` to `toDegrees`
+    // (0 towards +z, 90 towards +x), laid as straight slabs of at most `stepDegrees`.
+    float radius = 0.0f;
+    float fromDegrees = 0.0f, toDegrees = 0.0f;
+    static constexpr float stepDegrees = 10.0f;
 };
 
 struct Obstacle {
