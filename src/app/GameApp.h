@@ -9,7 +9,9 @@
 
 namespace pk {
 class StoredSettings;
-}
+class Window;
+class Renderer;
+}  // namespace pk
 
 namespace app {
 
@@ -39,11 +41,16 @@ public:
 private:
     int runAutomation(std::istream& in, std::ostream& out);
     int runRealTime();
+    // Opens the window and puts the renderer in the draw phase; false (logged) when there
+    // is no GL to draw with.
+    bool openWindow();
 
     Options options_;
     std::string dataFolder_;
     std::unique_ptr<pk::StoredSettings> settings_;
-    pk::Engine engine_;  // after settings_, so it goes first
+    std::unique_ptr<pk::Window> window_;  // outlives the engine's renderer and its GL objects
+    pk::Renderer* renderer_ = nullptr;    // owned by the engine; null when headless
+    pk::Engine engine_;  // after settings_ and window_, so it goes first
 };
 
 }  // namespace app
