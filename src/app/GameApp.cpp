@@ -121,7 +121,9 @@ bool GameApp::openWindow() {
     // Scripts draw only when they look (a screenshot), so they stay fast on software GL.
     renderer.setDrawEveryFrame(!options_.automation);
     renderer_ = &renderer;
-    engine_.system<pk::UiScreen>().setScreen(window_->drawableSize());
+    auto& screen = engine_.system<pk::UiScreen>();
+    screen.setScreen(window_->drawableSize());
+    screen.sheet().load(std::string(PARKLINE_DATA_ROOT) + "/ui/layout.json");
     return true;
 }
 

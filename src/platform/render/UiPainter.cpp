@@ -42,7 +42,7 @@ Color buttonColour(const SceneObject& o) {
     if (has(n, "brake") || (has(n, "no") && n.size() <= 3) || has(n, "exit") || has(n, "close") || has(n, "back") ||
         has(n, "quit") || has(n, "restart"))
         return Color{0.86f, 0.25f, 0.22f, 1.0f};
-    if (has(n, "gas") || has(n, "play") || has(n, "yes") || has(n, "claim") || has(n, "next") || has(n, "enter") ||
+    if (has(n, "gas") || has(n, "accel") || has(n, "play") || has(n, "yes") || has(n, "claim") || has(n, "next") || has(n, "enter") ||
         has(n, "buy") || has(n, "start") || has(n, "continue") || has(n, "revive") || has(n, "select"))
         return Color{0.19f, 0.56f, 0.27f, 1.0f};
     if (has(n, "reward") || (has(n, "ad") && n.size() <= 8) || has(n, "double") || has(n, "watch")) return kYellow;
@@ -56,7 +56,9 @@ float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 }  // namespace
 
-void UiPainter::paint(UiPass& pass, const UiLayout& layout, const SceneObject* pressed, const SceneObject* openDropdown) {
+void UiPainter::paint(UiPass& pass, const UiLayout& layout, const UiLayoutSheet& sheet, const SceneObject* pressed,
+                      const SceneObject* openDropdown) {
+    sheet_ = &sheet;
     for (const UiNode& node : layout.nodes()) {
         if (node.clip.empty()) continue;
         pass.setClip(node.clip);
@@ -90,6 +92,18 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
     const Image* image = o.get<Image>();
     const Text* text = o.get<Text>();
 
+    if (const SheetEntry* e = node.sheet) {
+        if (e->backdrop) pass.box(ScreenRect{0, 0, layout.screen().x, layout.screen().y}, Color{0.05f, 0.07f, 0.1f, 0.55f}, 0);
+        if (e->card) {
+            const float cr = std::min(36.0f * s, std::min(r.w, r.h) * 0.3f);
+            pass.box(ScreenRect{r.x, r.y + 10 * s, r.w, r.h}, kShadow, cr, 16 * s);
+            pass.box(r, kCard, cr, 1.0f, 0.04f);
+        }
+        if (!e->title.empty())
+            pass.text(e->title, ScreenRect{r.x, r.y + r.h * 0.12f, r.w, r.h * 0.22f}, r.h * 0.2f, kWhite,
+                      UiPass::Align::Centre, false);
+    }
+
     const Button* button = o.get<Button>();
     const HoldButton* hold = o.get<HoldButton>();
     const Toggle* toggle = o.get<Toggle>();
@@ -103,6 +117,13 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         ScreenRect body = down ? ScreenRect{r.x, r.y + 4.0f * s, r.w, r.h} : r;
         pass.box(body, down ? scaled(face, 0.8f) : face, radius, 1.0f, 0.12f);
         pass.outline(body, Color{1, 1, 1, enabled ? 0.85f : 0.4f}, radius, std::max(2.0f, 4.0f * s));
+        // A button showing only a picture shows its caption in place of the artwork.
+        if (image && !text && sheet_) {
+            const std::string& caption = sheet_->caption(image->sprite);
+            if (!caption.empty())
+                pass.text(caption, ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
+                          std::min(body.h * 0.42f, 72.0f * s), kWhite, UiPass::Align::Centre, false);
+        }
     } else if (toggle) {
         pass.box(r, kCard, radius);
         const float h = std::min(r.h * 0.6f, 60.0f * s), w = h * 1.8f;
@@ -136,6 +157,11 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
                   UiPass::Align::Left, false);
         pass.text(dropdownOpen ? "\xE2\x96\xB2" : "\xE2\x96\xBC", ScreenRect{r.x + r.w - r.h, r.y, r.h * 0.8f, r.h},
                   r.h * 0.4f, kWhite, UiPass::Align::Centre, false);
+    } else if (image && node.sheet && node.sheet->card) {
+        // Drawn as its card; a caption stands in for the artwork.
+        const std::string& caption = sheet_ ? sheet_->caption(image->sprite) : std::string();
+        if (!caption.empty() && !text)
+            pass.text(caption, r, std::min(r.h * 0.45f, 90.0f * s), kWhite, UiPass::Align::Centre, false);
     } else if (image) {
         const bool panel = !o.children().empty() && !text;
         Color c = image->color;
@@ -151,7 +177,7 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         // A picture's name is the best hint of what it shows where no artwork is loaded.
         const std::string n = lower(image->sprite + " " + o.name);
         const char* icon = has(n, "star")   ? "\xE2\x98\x85"
-                           : has(n, "lock") ? "\xE2\x9A\xA0"
+                           : has(n, "lock") && !has(n, "clock") ? "\xE2\x9A\xA0"
                            : has(n, "coin") ? "\xE2\x97\x8F"
                                             : nullptr;
         if (icon && !panel && r.h > 8)

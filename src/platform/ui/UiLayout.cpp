@@ -15,6 +15,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiLayoutSheet.h"
 
 namespace pk {
 
@@ -33,9 +34,28 @@ bool ownsParts(const SceneObject& object) {
            object.get<Scrollbar>() || object.get<Dropdown>();
 }
 
-// The box a RectTransform asks for inside `parent` (y down on screen; the rect's own
-// values are y up, as layouts are written).
-ScreenRect place(const RectTransform& r, const ScreenRect& parent, float scale) {
+struct Box {
+    Vec2 anchoredPosition{0.0f}, sizeDelta{100.0f}, pivot{0.5f}, anchorMin{0.5f}, anchorMax{0.5f};
+};
+
+Box boxOf(const RectTransform& r) { return Box{r.anchoredPosition, r.sizeDelta, r.pivot, r.anchorMin, r.anchorMax}; }
+
+Box boxOf(const SheetEntry& e) {
+    Box b;
+    if (e.anchorMin) b.anchorMin = *e.anchorMin;
+    if (e.anchorMax) b.anchorMax = *e.anchorMax;
+    if (e.pivot) b.pivot = *e.pivot;
+    if (e.position) b.anchoredPosition = *e.position;
+    // Stretched without a size given: exactly the anchors' span.
+    if (e.size) b.sizeDelta = *e.size;
+    else if (b.anchorMin != b.anchorMax) b.sizeDelta = Vec2(0.0f);
+    return b;
+}
+
+bool hasBox(const SheetEntry* e) { return e && (e->anchorMin || e->anchorMax || e->size || e->position || e->pivot); }
+
+// The box a layout asks for inside `parent` (y down on screen; layouts are written y up).
+ScreenRect place(const Box& r, const ScreenRect& parent, float scale) {
     const float left = parent.x + r.anchorMin.x * parent.w;
     const float right = parent.x + r.anchorMax.x * parent.w;
     const float bottom = parent.y + parent.h - r.anchorMin.y * parent.h;
@@ -79,16 +99,22 @@ void UiLayout::compute(const Engine& engine, Vec2 screen, const SafeInsets& safe
             if (root->activeSelf() && holdsUi(*root)) visit(*root, -1, area, whole, area);
 }
 
+bool UiLayout::placedBySheet(const SceneObject& object) const {
+    return sheet_ && !object.get<RectTransform>() && hasBox(sheet_->find(object));
+}
+
 void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRect, const ScreenRect& clip,
                      const ScreenRect& flowRect) {
     if (!object.activeSelf() || !holdsUi(object)) return;
+    const SheetEntry* entry = sheet_ ? sheet_->find(object) : nullptr;
     ScreenRect rect = parentRect;
     if (parent >= 0) {
-        if (const RectTransform* r = object.get<RectTransform>()) rect = place(*r, parentRect, scale_);
+        if (const RectTransform* r = object.get<RectTransform>()) rect = place(boxOf(*r), parentRect, scale_);
+        else if (hasBox(entry)) rect = place(boxOf(*entry), parentRect, scale_);
         else rect = flowRect;
     }
     const int me = static_cast<int>(nodes_.size());
-    nodes_.push_back(UiNode{&object, rect, clip, parent, parent < 0});
+    nodes_.push_back(UiNode{&object, rect, clip, parent, parent < 0, entry});
     index_[&object] = nodes_.size() - 1;
 
     ScreenRect childClip = clip;
@@ -99,7 +125,8 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
     std::vector<SceneObject*> flowing;
     const bool parts = ownsParts(object);
     for (const auto& child : object.children())
-        if (child->activeSelf() && !child->get<RectTransform>() && isWidget(*child) && holdsUi(*child) && !parts)
+        if (child->activeSelf() && !child->get<RectTransform>() && !placedBySheet(*child) && isWidget(*child) &&
+            holdsUi(*child) && !parts)
             flowing.push_back(child.get());
     const int n = static_cast<int>(flowing.size());
     const int cols = n <= 6 ? 1 : static_cast<int>(std::ceil(std::sqrt(n / 1.6)));
@@ -113,7 +140,7 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
     int flowIndex = 0;
     for (const auto& child : object.children()) {
         ScreenRect cell = rect;
-        if (!parts && !child->get<RectTransform>() && isWidget(*child)) {
+        if (!parts && !child->get<RectTransform>() && !placedBySheet(*child) && isWidget(*child)) {
             auto at = std::find(flowing.begin(), flowing.end(), child.get());
             if (at != flowing.end()) {
                 const int i = flowIndex++;

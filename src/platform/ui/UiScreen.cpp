@@ -15,6 +15,7 @@
 namespace pk {
 
 const UiLayout& UiScreen::layout() {
+    layout_.setSheet(sheet_.size() ? &sheet_ : nullptr);
     if (Engine* engine = Engine::currentOrNull()) layout_.compute(*engine, screen_, safe_);
     return layout_;
 }
