@@ -19,6 +19,7 @@ namespace {
 class UiScreenTest : public ::testing::Test {
 protected:
     pk::Engine engine;
+    pk::UiScreen ui;
     pk::SceneObject& canvas = pk::create("Canvas");
 
     pk::RectTransform& rect(pk::SceneObject& o, pk::Vec2 aMin, pk::Vec2 aMax, pk::Vec2 pivot, pk::Vec2 size,
@@ -32,7 +33,6 @@ protected:
         return r;
     }
     pk::ScreenRect placed(pk::SceneObject& o, pk::Vec2 screen, pk::SafeInsets safe = {}) {
-        auto& ui = engine.system<pk::UiScreen>();
         ui.setScreen(screen);
         ui.setSafeInsets(safe);
         const pk::UiNode* node = ui.layout().find(&o);
@@ -100,7 +100,6 @@ TEST_F(UiScreenTest, AFingerReachesTheTopmostWidgetAndClicksOnReleaseInside) {
     rect(icon, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
     icon.add<pk::Image>();
 
-    auto& ui = engine.system<pk::UiScreen>();
     ui.setScreen({1920, 1080});
     EXPECT_EQ(ui.hit({900, 540}), &under);
     EXPECT_EQ(ui.hit({1000, 540}), &over);
@@ -145,7 +144,6 @@ TEST_F(UiScreenTest, TwoFingersHoldAPedalAndDragASliderAtOnce) {
     auto& slider = track.add<pk::Slider>();
     slider.setRange(0, 10);
 
-    auto& ui = engine.system<pk::UiScreen>();
     ui.setScreen({1920, 1080});
     ui.down(3, {1820, 980});
     EXPECT_TRUE(hold.held());
@@ -164,7 +162,6 @@ TEST_F(UiScreenTest, ADropdownOpensItsListAndPicksARow) {
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 100});
     auto& dropdown = box.add<pk::Dropdown>();
     dropdown.setOptions({"English", "Português", "Español"});
-    auto& ui = engine.system<pk::UiScreen>();
     ui.setScreen({1920, 1080});
 
     ui.down(0, {960, 540});

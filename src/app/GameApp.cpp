@@ -72,7 +72,8 @@ int GameApp::start() {
     if (haveFolder)
         pk::analytics::Service::instance().setStorePath((std::filesystem::path(dataFolder_) / "analytics.jsonl").string());
 
-    engine_.system<pk::UiScreen>().setScreen(
+    screen_ = std::make_unique<pk::UiScreen>();
+    screen_->setScreen(
         pk::Vec2(static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)));
     if (!options_.headless && !openWindow()) {
         pk::Log::error("No window could be opened; running headless");
@@ -113,17 +114,17 @@ bool GameApp::openWindow() {
         window_.reset();
         return false;
     }
-    auto& renderer = engine_.system<pk::Renderer>();
-    if (!renderer.attach(*window_)) {
+    auto& renderer = engine_.install(std::make_unique<pk::Renderer>(), pk::Phase::draw);
+    if (!renderer.attach(*window_, *screen_)) {
+        // Left installed but without a window it draws nothing.
         window_.reset();
         return false;
     }
     // Scripts draw only when they look (a screenshot), so they stay fast on software GL.
     renderer.setDrawEveryFrame(!options_.automation);
     renderer_ = &renderer;
-    auto& screen = engine_.system<pk::UiScreen>();
-    screen.setScreen(window_->drawableSize());
-    screen.sheet().load(std::string(PARKLINE_DATA_ROOT) + "/ui/layout.json");
+    screen_->setScreen(window_->drawableSize());
+    screen_->sheet().load(std::string(PARKLINE_DATA_ROOT) + "/ui/layout.json");
     return true;
 }
 
@@ -139,7 +140,7 @@ int GameApp::runAutomation(std::istream& in, std::ostream& out) {
     installAdsOps(driver);
     installDriveOps(driver);
     installQaOps(driver);
-    installRenderOps(driver, renderer_);
+    installRenderOps(driver, renderer_, *screen_);
     const int code = driver.run(in, out);
     pk::Log::info(driver.quitRequested() ? "Automation: quit" : "Automation: end of input");
     return code;
@@ -165,7 +166,7 @@ int GameApp::runRealTime() {
     while (!pk::Application::quitRequested() && !stopSignal) {
         double dt = kFrameTime;
         if (window_) {
-            const auto notices = input.pump(*window_, engine_.system<pk::UiScreen>(), true);
+            const auto notices = input.pump(*window_, *screen_, true);
             if (notices.quit) break;
             if (notices.background) pk::Application::notifyPause(true);
             if (notices.foreground) pk::Application::notifyPause(false);

@@ -11,6 +11,7 @@ namespace pk {
 class StoredSettings;
 class Window;
 class Renderer;
+class UiScreen;
 }  // namespace pk
 
 namespace app {
@@ -48,6 +49,7 @@ private:
     Options options_;
     std::string dataFolder_;
     std::unique_ptr<pk::StoredSettings> settings_;
+    std::unique_ptr<pk::UiScreen> screen_;  // the UI's screen: layout and fingers
     std::unique_ptr<pk::Window> window_;  // outlives the engine's renderer and its GL objects
     pk::Renderer* renderer_ = nullptr;    // owned by the engine; null when headless
     pk::Engine engine_;  // after settings_ and window_, so it goes first

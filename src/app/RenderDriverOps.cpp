@@ -33,7 +33,7 @@ std::string text(const Json& c, const char* key) {
 Json reached(pk::SceneObject* object) { return object ? Json(object->path()) : Json(); }
 }  // namespace
 
-void installRenderOps(Driver& driver, pk::Renderer* renderer) {
+void installRenderOps(Driver& driver, pk::Renderer* renderer, pk::UiScreen& screen) {
     driver.setHandler("screenshot", [renderer](const Json& c) -> Json {
         const std::string path = text(c, "path");
         if (!renderer) throw std::runtime_error("screenshot: no window (the game runs headless)");
@@ -45,9 +45,8 @@ void installRenderOps(Driver& driver, pk::Renderer* renderer) {
 
     // A tap: the finger goes down, one frame passes (so code watching the pointer sees it
     // held), and it comes up at the same place.
-    driver.setHandler("tap", [&driver](const Json& c) -> Json {
+    driver.setHandler("tap", [&driver, &screen](const Json& c) -> Json {
         const pk::Vec2 at(coordinate(c, "x"), coordinate(c, "y"));
-        auto& screen = pk::Engine::current().system<pk::UiScreen>();
         pk::SceneObject* target = screen.hit(at);
         const Json hitPath = reached(target);
         screen.down(0, at);
@@ -56,14 +55,13 @@ void installRenderOps(Driver& driver, pk::Renderer* renderer) {
         return {{"hit", hitPath}, {"frame", pk::Engine::current().framesRun()}};
     });
 
-    driver.setHandler("touch", [](const Json& c) -> Json {
+    driver.setHandler("touch", [&screen](const Json& c) -> Json {
         auto idIt = c.find("id");
         if (idIt == c.end() || !idIt->is_number_integer() || idIt->get<long long>() < 0 || idIt->get<long long>() > 1000)
             throw std::invalid_argument("\"id\" must be a whole number from 0 to 1000");
         const int id = static_cast<int>(idIt->get<long long>());
         const pk::Vec2 at(coordinate(c, "x"), coordinate(c, "y"));
         const std::string phase = text(c, "phase");
-        auto& screen = pk::Engine::current().system<pk::UiScreen>();
         const Json hitPath = reached(screen.hit(at));
         if (phase == "down") screen.down(id, at);
         else if (phase == "move") screen.move(id, at);
@@ -72,12 +70,11 @@ void installRenderOps(Driver& driver, pk::Renderer* renderer) {
         return {{"hit", hitPath}};
     });
 
-    driver.setHandler("rect", [](const Json& c) -> Json {
+    driver.setHandler("rect", [&screen](const Json& c) -> Json {
         const std::string path = text(c, "path");
         pk::Engine& engine = pk::Engine::current();
         pk::SceneObject* object = engine.findPath(path);
         if (!object) throw std::runtime_error("no object at \"" + path + "\"");
-        auto& screen = engine.system<pk::UiScreen>();
         const pk::UiLayout& layout = screen.layout();
         const pk::UiNode* node = layout.find(object);
         if (!node || !object->activeInHierarchy()) return {{"shown", false}, {"reachable", false}};

@@ -19,8 +19,9 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
-bool Renderer::attach(Window& window) {
+bool Renderer::attach(Window& window, UiScreen& screen) {
     window_ = &window;
+    screen_ = &screen;
     world_ = std::make_unique<WorldPass>();
     if (!ui_.init(window.desktopGl(), kFont) || !world_->init(window.desktopGl())) {
         window_ = nullptr;
@@ -29,7 +30,7 @@ bool Renderer::attach(Window& window) {
     return true;
 }
 
-void Renderer::draw() {
+void Renderer::run(double) {
     if (!window_ || !drawEveryFrame_) return;
     render();
     present();
@@ -39,7 +40,7 @@ void Renderer::render() {
     if (!window_) return;
     Engine& engine = Engine::current();
     const Vec2 size = window_->drawableSize();
-    auto& screen = engine.system<UiScreen>();
+    UiScreen& screen = *screen_;
     screen.setScreen(size);
 
     gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));

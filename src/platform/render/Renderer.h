@@ -8,6 +8,7 @@
 
 namespace pk {
 
+class UiScreen;
 class Window;
 class WorldPass;
 
@@ -18,7 +19,7 @@ struct FrameStats {
     int objects = 0;
 };
 
-// Draws the frame at the draw phase: the 3D world, then the UI over it. Reads the scene
+// Draws the frame in the draw phase: the 3D world, then the UI over it. Reads the scene
 // and keeps its own GPU copies; game code never sees GL.
 class Renderer : public EngineSystem {
 public:
@@ -27,12 +28,12 @@ public:
 
     // Makes the GPU side for `window` (open, its context current). False (logged) when a
     // shader does not build.
-    bool attach(Window& window);
+    bool attach(Window& window, UiScreen& screen);
     bool attached() const { return window_ != nullptr; }
     // Real time: every frame is drawn and shown. Automation: only when asked.
     void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
 
-    void draw() override;
+    void run(double dt) override;
     // Lays out and draws the frame into the back buffer (not shown yet).
     void render();
     // Shows the drawn frame.
@@ -44,6 +45,7 @@ public:
 
 private:
     Window* window_ = nullptr;
+    UiScreen* screen_ = nullptr;
     UiPass ui_;
     UiPainter painter_;
     std::unique_ptr<WorldPass> world_;

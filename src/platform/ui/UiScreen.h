@@ -15,7 +15,7 @@ namespace pk {
 // clicks when let go inside it, a hold button holds while pressed, sliders and scrollbars
 // follow the finger, scroll views swipe, a drop-down opens its list and picks from it.
 // Everything a finger does runs the widget's own events, the same the driver's press runs.
-class UiScreen : public EngineSystem {
+class UiScreen {
 public:
     void setScreen(Vec2 pixels) { screen_ = pixels; }
     Vec2 screen() const { return screen_; }
