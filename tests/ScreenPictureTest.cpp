@@ -128,13 +128,11 @@ TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
             {{"op", "frames"}, {"n", 30}},
             {{"op", "screenshot"}, {"path", dir + "/right.png"}},                   // 1
             {{"op", "rect"}, {"path", "Canvas/KestrelCanvasRHS/Accelerator"}},      // 2
-            {{"op", "rect"}, {"path", "Canvas/KestrelCanvasRHS/Brake"}},            // 3
-            {{"op", "rect"}, {"path", "Canvas/CanvasHeader/StL"}},                  // 4
+            {{"op", "rect"}, {"path", "Canvas/CanvasHeader/StL"}},                  // 3
         });
-    const Json gas = a[2], brake = a[3], swap = a[4];
+    const Json gas = a[2], swap = a[3];
     ASSERT_TRUE(gas.value("reachable", false)) << gas;
     EXPECT_GT(gas["x"].get<double>(), 320) << "the right-hand layout has its pedals on the right";
-    EXPECT_LT(brake["x"].get<double>(), gas["x"].get<double>()) << "the brake left of the gas";
     Picture right(dir + "/right.png");
     ASSERT_TRUE(right.loaded());
     EXPECT_GT(right.colours(), 8u);

@@ -166,7 +166,7 @@ int GameApp::runRealTime() {
     while (!pk::Application::quitRequested() && !stopSignal) {
         double dt = kFrameTime;
         if (window_) {
-            const auto notices = input.pump(*window_, *screen_, true);
+            const auto notices = input.pump(window_->drawableSize(), window_->pixelRatio(), *screen_, true);
             if (notices.quit) break;
             if (notices.background) pk::Application::notifyPause(true);
             if (notices.foreground) pk::Application::notifyPause(false);

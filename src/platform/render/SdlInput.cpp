@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "platform/engine/Input.h"
-#include "platform/render/Window.h"
 #include "platform/ui/UiScreen.h"
 
 namespace pk {
@@ -50,15 +49,15 @@ std::string SdlInput::keyName(int code) {
     return name;
 }
 
-SdlInput::Notices SdlInput::pump(Window& window, UiScreen& screen, bool lifecycle) {
+SdlInput::Notices SdlInput::pump(Vec2 drawable, float ratio, UiScreen& screen, bool lifecycle) {
     Notices notices;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e, window, screen, lifecycle, notices);
+    while (SDL_PollEvent(&e)) handle(e, drawable, ratio, screen, lifecycle, notices);
     return notices;
 }
 
-void SdlInput::handle(const SDL_Event& e, Window& window, UiScreen& screen, bool lifecycle, Notices& notices) {
-    const float ratio = window.pixelRatio();
+void SdlInput::handle(const SDL_Event& e, Vec2 drawable, float ratio, UiScreen& screen, bool lifecycle,
+                      Notices& notices) {
     switch (e.type) {
         case SDL_QUIT:
             notices.quit = true;
@@ -79,8 +78,7 @@ void SdlInput::handle(const SDL_Event& e, Window& window, UiScreen& screen, bool
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-            const Vec2 size = window.drawableSize();
-            const Vec2 at(e.tfinger.x * size.x, e.tfinger.y * size.y);
+            const Vec2 at(e.tfinger.x * drawable.x, e.tfinger.y * drawable.y);
             const int id = fingerId(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) screen.down(id, at);
             else if (e.type == SDL_FINGERMOTION) screen.move(id, at);

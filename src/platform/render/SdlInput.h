@@ -1,12 +1,13 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/Math.h"
+
 union SDL_Event;
 
 namespace pk {
 
 class UiScreen;
-class Window;
 
 // Turns SDL's events into the engine's input and the UI's fingers. The mouse is finger 0
 // and the primary pointer; touches keep their ids. SDL's synthetic copies (touches made from
@@ -26,13 +27,14 @@ public:
 
     // Handles every waiting event. `lifecycle`: minimising counts as going to the background
     // (off under automation, where only the driver says so).
-    Notices pump(Window& window, UiScreen& screen, bool lifecycle);
+    // `drawable` is the picture's size in pixels, `ratio` its pixels per window unit.
+    Notices pump(Vec2 drawable, float ratio, UiScreen& screen, bool lifecycle);
 
     // SDL's key name as the game's input names it ("escape", "left", "a", "space").
     static std::string keyName(int sdlKeycode);
 
 private:
-    void handle(const SDL_Event& e, Window& window, UiScreen& screen, bool lifecycle, Notices& notices);
+    void handle(const SDL_Event& e, Vec2 drawable, float ratio, UiScreen& screen, bool lifecycle, Notices& notices);
     bool background_ = false;
 };
 

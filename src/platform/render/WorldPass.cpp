@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
-#include "platform/physics/Collider.h"
+#include "platform/render/MeshLibrary.h"
 
 namespace pk {
 
@@ -19,6 +18,7 @@ namespace {
 const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, -0.35f));
 constexpr Color kSkyTop{0.55f, 0.70f, 0.90f, 1.0f};
 constexpr Color kHorizon{0.80f, 0.84f, 0.88f, 1.0f};
+constexpr int kInstanceFloats = 24;  // a matrix, a colour, a glow
 
 const char* kSkyVertex = R"(
 out vec2 vNdc;
@@ -43,8 +43,8 @@ void main() {
 }
 )";
 
-// Instanced boxes: attributes 0-1 the cube corner and face normal, 2-5 the model matrix
-// columns, 6 the colour.
+// Instanced shapes: attributes 0-1 the corner and its face normal, 2-5 the model matrix
+// columns, 6 the colour, 7 the glow (rgb) and surface kind (a).
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -53,17 +53,20 @@ layout(location = 3) in vec4 aM1;
 layout(location = 4) in vec4 aM2;
 layout(location = 5) in vec4 aM3;
 layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aGlow;
 uniform mat4 uViewProj;
 uniform mat4 uSunViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vSun;
 out vec4 vColor;
+out vec4 vGlow;
 void main() {
     mat4 m = mat4(aM0, aM1, aM2, aM3);
+    vGlow = aGlow;
     vec4 world = m * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = normalize(mat3(m) * aNormal);
+    vNormal = normalize(transpose(inverse(mat3(m))) * aNormal);
     vSun = uSunViewProj * world;
     vColor = aColor;
     gl_Position = uViewProj * world;
@@ -81,7 +84,9 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vSun;
 in vec4 vColor;
+in vec4 vGlow;
 out vec4 fragColor;
+float grain(vec3 p) { return fract(sin(dot(floor(p * 9.0), vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 float shadow(vec3 n) {
     vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
@@ -93,14 +98,27 @@ float shadow(vec3 n) {
             lit += texture(uShadow, vec3(p.xy + vec2(x, y) * texel * 1.5, p.z - bias));
     return lit / 9.0;
 }
+// Surfaces: 1 asphalt, 2 concrete, 3 hazard stripes, 4 paint, 5 metal, 6 rubber, 7 glass.
 void main() {
     vec3 n = normalize(vNormal);
+    vec3 toEye = normalize(uEye - vWorld);
+    if (dot(n, toEye) < 0.0) n = -n;  // shapes are drawn from both sides
+    vec3 albedo = vColor.rgb;
+    int surface = int(vGlow.a + 0.5);
+    if (surface == 1) albedo *= 0.96 + 0.07 * grain(vWorld * 2.0);
+    else if (surface == 2) albedo *= 0.95 + 0.08 * grain(vWorld);
+    else if (surface == 3) albedo = mix(albedo, vec3(0.05), step(0.5, fract((vWorld.x + vWorld.z) * 1.2)));
     float sun = max(dot(n, -uSun), 0.0) * shadow(n);
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-    vec3 c = vColor.rgb * (ambient * 0.75 + vec3(1.0, 0.97, 0.9) * sun * 0.7);
+    vec3 c = albedo * (ambient * 0.75 + vec3(1.0, 0.97, 0.9) * sun * 0.7);
+    if (surface == 5 || surface == 7) {
+        vec3 h = normalize(toEye - uSun);
+        c += vec3(0.35) * pow(max(dot(n, h), 0.0), 40.0) * sun;
+    }
+    c += vGlow.rgb;
     float d = length(vWorld - uEye);
     float fog = 1.0 - exp(-pow(d * uFogDensity, 1.6));
-    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), 1.0);
+    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)) * vColor.a, vColor.a);
 }
 )";
 const char* kDepthVertex = R"(
@@ -117,45 +135,68 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// A box's colour from what it is called, until every object carries its own material.
-Color colourFor(const SceneObject& o) {
-    std::string n = o.name + " " + o.tag;
-    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto has = [&](const char* s) { return n.find(s) != std::string::npos; };
-    if (has("death") || has("water") || has("lava")) return Color{0.85f, 0.2f, 0.1f, 1.0f};
-    if (has("park") || has("target") || has("finish")) return Color{0.95f, 0.8f, 0.15f, 1.0f};
-    if (has("cone") || has("barrier")) return Color{0.95f, 0.5f, 0.2f, 1.0f};
-    if (has("check")) return Color{0.3f, 0.8f, 0.4f, 1.0f};
-    if (has("traffic") || has("car") || has("player")) return Color{0.85f, 0.3f, 0.28f, 1.0f};
-    if (has("container")) return Color{0.25f, 0.5f, 0.7f, 1.0f};
-    if (has("ground") || has("road") || has("floor") || has("plane")) return Color{0.42f, 0.43f, 0.45f, 1.0f};
-    return Color{0.78f, 0.78f, 0.76f, 1.0f};
+UnitMesh unitMesh(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::Box:
+        case MeshKind::CarBody:
+            return MeshLibrary::box();
+        case MeshKind::Ramp:
+            return MeshLibrary::ramp();
+        case MeshKind::Cylinder:
+            return MeshLibrary::cylinder(14);
+        case MeshKind::Cone:
+            return MeshLibrary::cone(14);
+        case MeshKind::CarCabin:
+        case MeshKind::CarGlass:
+            return MeshLibrary::cabin();
+        case MeshKind::Wheel:
+            return MeshLibrary::wheel(12);
+        case MeshKind::BayLines:
+            return MeshLibrary::bayLines();
+        case MeshKind::Arrow:
+            return MeshLibrary::arrow();
+    }
+    return MeshLibrary::box();
 }
 
-// The 24 corners of a unit cube (four per face, so each face has its own normal).
-void cubeMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx) {
-    const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (int f = 0; f < 6; ++f) {
-        const Vec3 n = normals[f];
-        const Vec3 a = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
-        const Vec3 b = glm::cross(n, a);
-        const auto base = static_cast<std::uint16_t>(v.size() / 6);
-        for (auto [s, t] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-            const Vec3 p = (n + a * float(s) + b * float(t)) * 0.5f;
-            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(static_cast<std::uint16_t>(base + k));
+WorldInstance instanceOf(const Visual& v) {
+    const Transform& t = v.object().transform();
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    m = glm::scale(m, t.lossyScale());
+    if (v.mesh() == MeshKind::Wheel) {
+        // About the wheel's own rest position: up with the suspension, turned by the steering,
+        // rolled about its axle.
+        const WheelState& w = v.wheel();
+        m = glm::translate(m, Vec3(0.0f, w.suspensionTravel, 0.0f));
+        m = glm::rotate(m, glm::radians(w.steerDegrees), Vec3(0, 1, 0));
+        m = glm::rotate(m, glm::radians(w.spinDegrees), Vec3(1, 0, 0));
     }
+    m = glm::translate(m, v.offset());
+    m = glm::scale(m, v.size());
+    const Material& mat = v.material();
+    const Color glow = v.lit() ? mat.emissive : Color::black();
+    WorldInstance out;
+    out.model = m;
+    out.color = mat.color;
+    if (!mat.translucent) out.color.a = 1.0f;
+    out.glow = Color{glow.r, glow.g, glow.b, static_cast<float>(static_cast<int>(mat.surface))};
+    out.mesh = v.mesh();
+    out.translucent = mat.translucent;
+    out.castsShadow = v.castsShadow();
+    return out;
 }
 
 }  // namespace
 
 WorldPass::~WorldPass() {
     if (!gl.DeleteBuffers) return;
-    for (GLuint b : {cube_, cubeIndices_, instances_})
-        if (b) gl.DeleteBuffers(1, &b);
-    for (GLuint a : {litVao_, skyVao_})
-        if (a) gl.DeleteVertexArrays(1, &a);
+    for (auto& m : meshes_) {
+        if (m.vertices) gl.DeleteBuffers(1, &m.vertices);
+        if (m.indices) gl.DeleteBuffers(1, &m.indices);
+        if (m.vao) gl.DeleteVertexArrays(1, &m.vao);
+    }
+    if (instanceBuffer_) gl.DeleteBuffers(1, &instanceBuffer_);
+    if (skyVao_) gl.DeleteVertexArrays(1, &skyVao_);
     if (shadowFbo_) gl.DeleteFramebuffers(1, &shadowFbo_);
     if (shadowMap_) gl.DeleteTextures(1, &shadowMap_);
 }
@@ -165,28 +206,29 @@ bool WorldPass::init(bool desktopGl) {
         !depth_.build("shadow", kDepthVertex, kDepthFragment, desktopGl))
         return false;
     gl.GenVertexArrays(1, &skyVao_);
+    gl.GenBuffers(1, &instanceBuffer_);
 
-    std::vector<float> v;
-    std::vector<std::uint16_t> idx;
-    cubeMesh(v, idx);
-    gl.GenVertexArrays(1, &litVao_);
-    gl.BindVertexArray(litVao_);
-    gl.GenBuffers(1, &cube_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, cube_);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
-    gl.GenBuffers(1, &cubeIndices_);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, cubeIndices_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
-    gl.GenBuffers(1, &instances_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, instances_);
-    for (GLuint a = 0; a < 5; ++a) {
-        gl.EnableVertexAttribArray(2 + a);
-        gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, 80, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * 16)));
-        gl.VertexAttribDivisor(2 + a, 1);
+    for (int k = 0; k < kMeshKinds; ++k) {
+        const UnitMesh mesh = unitMesh(static_cast<MeshKind>(k));
+        MeshBuffers& b = meshes_[k];
+        gl.GenVertexArrays(1, &b.vao);
+        gl.BindVertexArray(b.vao);
+        gl.GenBuffers(1, &b.vertices);
+        gl.BindBuffer(GL_ARRAY_BUFFER, b.vertices);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * 4), mesh.vertices.data(), GL_STATIC_DRAW);
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
+        gl.GenBuffers(1, &b.indices);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 2), mesh.indices.data(),
+                      GL_STATIC_DRAW);
+        b.count = static_cast<GLsizei>(mesh.indices.size());
+        for (GLuint a = 2; a < 8; ++a) {
+            gl.EnableVertexAttribArray(a);
+            gl.VertexAttribDivisor(a, 1);
+        }
     }
     gl.BindVertexArray(0);
 
@@ -210,29 +252,46 @@ bool WorldPass::init(bool desktopGl) {
     return complete;
 }
 
-void WorldPass::gather(Engine& engine, std::vector<WorldBox>& out) {
-    out.clear();
-    for (BoxCollider* box : engine.all<BoxCollider>()) {
-        const SceneObject& o = box->object();
-        if (!o.activeInHierarchy() || box->isTrigger) continue;
-        const Transform& t = o.transform();
-        glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
-        m = glm::scale(m, t.lossyScale());
-        m = glm::translate(m, box->center);
-        m = glm::scale(m, box->size);
-        out.push_back(WorldBox{m, colourFor(o)});
+void WorldPass::gather(Engine& engine) {
+    instances_.clear();
+    for (Visual* v : engine.all<Visual>()) {
+        if (!v->enabled() || !v->object().activeInHierarchy()) continue;
+        Cached& c = cache_[v];
+        const std::uint64_t tv = v->object().transform().version();
+        if (c.visualVersion != v->version() || c.transformVersion != tv) {
+            c.instance = instanceOf(*v);
+            c.visualVersion = v->version();
+            c.transformVersion = tv;
+        }
+        instances_.push_back(c.instance);
+    }
+    std::stable_sort(instances_.begin(), instances_.end(), [](const WorldInstance& a, const WorldInstance& b) {
+        if (a.translucent != b.translucent) return !a.translucent;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.castsShadow > b.castsShadow;
+    });
+    batches_.clear();
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        const WorldInstance& w = instances_[i];
+        if (!batches_.empty() && batches_.back().mesh == w.mesh && batches_.back().translucent == w.translucent &&
+            batches_.back().castsShadow == w.castsShadow) {
+            ++batches_.back().count;
+        } else {
+            batches_.push_back(Batch{w.mesh, w.translucent, w.castsShadow, i, 1});
+        }
     }
 }
 
 void WorldPass::upload() {
-    instanceData_.clear();
-    instanceData_.reserve(boxes_.size() * 20);
-    for (const WorldBox& b : boxes_) {
-        const float* m = glm::value_ptr(b.model);
-        instanceData_.insert(instanceData_.end(), m, m + 16);
-        instanceData_.insert(instanceData_.end(), {b.color.r, b.color.g, b.color.b, b.color.a});
+    instanceData_.resize(instances_.size() * kInstanceFloats);
+    float* out = instanceData_.data();
+    for (const WorldInstance& w : instances_) {
+        const float* m = glm::value_ptr(w.model);
+        out = std::copy(m, m + 16, out);
+        *out++ = w.color.r, *out++ = w.color.g, *out++ = w.color.b, *out++ = w.color.a;
+        *out++ = w.glow.r, *out++ = w.glow.g, *out++ = w.glow.b, *out++ = w.glow.a;
     }
-    gl.BindBuffer(GL_ARRAY_BUFFER, instances_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const std::size_t bytes = instanceData_.size() * sizeof(float);
     if (bytes > instanceCapacity_) {
         instanceCapacity_ = std::max<std::size_t>(bytes * 2, 4096);
@@ -241,9 +300,25 @@ void WorldPass::upload() {
     if (bytes) gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
 }
 
+void WorldPass::drawBatches(bool translucent, bool shadowPass) {
+    for (const Batch& b : batches_) {
+        if (b.translucent != translucent || (shadowPass && !b.castsShadow)) continue;
+        const MeshBuffers& mesh = meshes_[static_cast<int>(b.mesh)];
+        gl.BindVertexArray(mesh.vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        // GL ES 3.0 has no base instance: the batch's instances are reached by offset.
+        const std::size_t base = b.first * kInstanceFloats * sizeof(float);
+        for (GLuint a = 0; a < 6; ++a)
+            gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(base + a * 16)));
+        gl.DrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
+        ++drawCalls_;
+    }
+}
+
 void WorldPass::draw(Engine& engine, Vec2 screen) {
     drawCalls_ = 0;
-    gather(engine, boxes_);
+    gather(engine);
 
     // The camera: the object tagged "MainCamera", its field of view from whatever it carries.
     Vec3 eye(0.0f, 8.0f, -12.0f);
@@ -253,6 +328,7 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
         eye = camera->transform().position();
         look = camera->transform().rotation();
         for (const auto& c : camera->components()) {
+            if (!Registry::find(c->typeName())) continue;
             try {
                 const Json v = Registry::field(*c, "fieldOfView");
                 if (v.is_number()) fov = std::clamp(v.get<float>(), 5.0f, 150.0f);
@@ -283,13 +359,11 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     gl.BindVertexArray(skyVao_);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
-    if (boxes_.empty()) {
+    if (instances_.empty()) {
         gl.BindVertexArray(0);
         return;
     }
-
     upload();
-    const auto count = static_cast<GLsizei>(boxes_.size());
 
     // The sun's view covers the ground around what the camera looks at.
     const Vec3 focus = eye + forward * 25.0f;
@@ -300,7 +374,6 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
 
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
-    gl.BindVertexArray(litVao_);
     gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl.Viewport(0, 0, kShadowSize, kShadowSize);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
@@ -308,8 +381,7 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     gl.PolygonOffset(1.5f, 2.0f);
     depth_.use();
     gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(sunViewProj));
-    gl.DrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, count);
-    ++drawCalls_;
+    drawBatches(false, true);
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
@@ -326,8 +398,14 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     gl.Uniform3f(lit_.uniform("uGroundColor"), 0.45f, 0.42f, 0.38f);
     gl.Uniform3f(lit_.uniform("uFogColor"), kHorizon.r, kHorizon.g, kHorizon.b);
     gl.Uniform1f(lit_.uniform("uFogDensity"), 0.006f);
-    gl.DrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, count);
-    ++drawCalls_;
+    drawBatches(false, false);
+    // See-through things last, blended over what is behind them, leaving the depth alone.
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    drawBatches(true, false);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_BLEND);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindVertexArray(0);
 }
