@@ -11,24 +11,15 @@
 #include "platform/vehicle/Vehicle.h"
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
+#include "BusyLevel.h"
 #include "scenes/LevelFile.h"
 
 namespace {
 
-scenes::LevelDescription busyLevel() {
-    auto parsed = scenes::loadLevelFile("level3.json");
-    scenes::LevelDescription level = *parsed.level;
-    level.traffic->poolSize = 40;
-    level.traffic->density = 40;
-    level.traffic->loops = {{{30, 0.5f, 0}, {30, 0.5f, 150}, {45, 0.5f, 150}, {45, 0.5f, 0}},
-                            {{-30, 0.5f, 0}, {-30, 0.5f, 150}, {-45, 0.5f, 150}, {-45, 0.5f, 0}}};
-    return level;
-}
-
 void BM_LevelWithTraffic(benchmark::State& state) {
     pk::StoredSettings memory("");
     pk::StoredSettings::setCurrent(&memory);
-    const scenes::LevelDescription level = busyLevel();
+    const scenes::LevelDescription level = bench::busyLevel();
     constexpr int kFrames = 600;  // 10 s of game time at 60 frames a second
     double simulated = 0.0, wall = 0.0, insideBullet = 0.0;
     for (auto _ : state) {

@@ -5,7 +5,9 @@ set -euo pipefail
 
 PARKLINE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PARKLINE_PACKAGES=(g++ cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libglm-dev
-                   libbullet-dev libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
+                   libbullet-dev libgtest-dev libgmock-dev libbenchmark-dev
+                   libsdl2-dev libgles-dev libstb-dev fonts-dejavu-core
+                   libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri)
 
 parkline_install_packages() {
     local missing=()

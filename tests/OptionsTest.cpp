@@ -73,6 +73,12 @@ TEST(OptionsTest, ArgumentListsParseToOptionsOrAReason) {
         {{"--scene", ""}, std::nullopt, "non-empty"},
         {{"--headless=yes"}, std::nullopt, "takes no value"},
         {{"--help=1"}, std::nullopt, "takes no value"},
+        {{"--window", "640"}, std::nullopt, "WIDTHxHEIGHT"},
+        {{"--window=x480"}, std::nullopt, "WIDTHxHEIGHT"},
+        {{"--window", "32x32"}, std::nullopt, "64 to 16384"},
+        {{"--window", "99999999999x2"}, std::nullopt, "WIDTHxHEIGHT"},
+        {{"--window", "-640x480"}, std::nullopt, "WIDTHxHEIGHT"},
+        {{"--window"}, std::nullopt, "--window needs a value"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -85,6 +91,15 @@ TEST(OptionsTest, ArgumentListsParseToOptionsOrAReason) {
         } else {
             EXPECT_THAT(parsed.error, HasSubstr(c.reason)) << shown;
         }
+    }
+}
+
+TEST(OptionsTest, WindowSizeIsTakenInPixels) {
+    for (const auto& args : {std::vector<std::string>{"--window", "2520x1080"}, {"--window=2520x1080"}}) {
+        const app::ParsedOptions parsed = app::parseOptions(args);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        EXPECT_EQ(parsed.options->windowWidth, 2520);
+        EXPECT_EQ(parsed.options->windowHeight, 1080);
     }
 }
 
@@ -165,8 +180,9 @@ TEST(ParklineProcess, RunModesAndStartScenes) {
     } const cases[] = {
         {"end of input without quit", {"--headless", "--automation", "--data-dir", dir},
          {}, "{\"op\":\"frames\",\"n\":2}", 0, {R"({"ok":true,"frame":2})"}, "end of input"},
-        {"no window yet", {"--automation", "--data-dir", dir},
-         {}, "{\"op\":\"quit\"}\n", 0, {R"({"ok":true})"}, "windowed build does not exist"},
+        // A video driver without GL cannot draw: the game says so and plays headless.
+        {"no GL to draw with", {"--automation", "--data-dir", dir},
+         {"SDL_VIDEODRIVER=dummy"}, "{\"op\":\"quit\"}\n", 0, {R"({"ok":true})"}, "running headless"},
         {"bad command", {"--headless", "--automation", "--data-dir", dir},
          {}, "{\"op\":\n", 0, {R"({"ok":false,"error":"the command is not valid JSON"})"}, "not valid JSON"},
         {"unknown scene", {"--headless", "--automation", "--data-dir", dir, "--scene", "Moon"},

@@ -5,6 +5,7 @@
 #include "app/AdsDriverOps.h"
 #include "app/DriveDriverOps.h"
 #include "app/QaDriverOps.h"
+#include "app/RenderDriverOps.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,10 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Speakers.h"
 #include "platform/engine/StoredSettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlInput.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiScreen.h"
 #include "scenes/BuildList.h"
 
 namespace app {
@@ -27,6 +32,8 @@ namespace app {
 namespace {
 
 constexpr double kFrameTime = 1.0 / 60.0;
+// At most this much game time a frame, so one stall does not run hundreds of physics steps.
+constexpr double kMaxFrameTime = 0.1;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -70,8 +77,11 @@ int GameApp::start() {
 
     // The windowed build hears the game; --headless opens no device.
     if (!options_.headless) speakers_ = pk::Speakers::open(engine_, PARKLINE_SOUND_ROOT);
-    if (!options_.headless) {
-        pk::Log::info("The windowed build does not exist yet; running headless");
+    screen_ = std::make_unique<pk::UiScreen>();
+    screen_->setScreen(
+        pk::Vec2(static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)));
+    if (!options_.headless && !openWindow()) {
+        pk::Log::error("No window could be opened; running headless");
         options_.headless = true;
     }
 
@@ -99,6 +109,28 @@ int GameApp::start() {
     pk::Log::info("Started in scene " + engine_.activeSceneName() + " (build index " +
                   std::to_string(engine_.activeSceneIndex()) + ")");
     return kExitOk;
+}
+
+bool GameApp::openWindow() {
+    pk::SdlInput::setHints();
+    window_ = std::make_unique<pk::Window>();
+    if (!window_->open("Parkline", options_.windowWidth, options_.windowHeight, !options_.automation)) {
+        pk::Log::error("Window: " + window_->error());
+        window_.reset();
+        return false;
+    }
+    auto& renderer = engine_.install(std::make_unique<pk::Renderer>(), pk::Phase::draw);
+    if (!renderer.attach(*window_, *screen_)) {
+        // Left installed but without a window it draws nothing.
+        window_.reset();
+        return false;
+    }
+    // Scripts draw only when they look (a screenshot), so they stay fast on software GL.
+    renderer.setDrawEveryFrame(!options_.automation);
+    renderer_ = &renderer;
+    screen_->setScreen(window_->drawableSize());
+    screen_->sheet().load(std::string(PARKLINE_DATA_ROOT) + "/ui/layout.json");
+    return true;
 }
 
 int GameApp::run(std::istream& in, std::ostream& out) {
@@ -132,6 +164,7 @@ int GameApp::runAutomation(std::istream& in, std::ostream& out) {
     installAdsOps(driver);
     installDriveOps(driver);
     installQaOps(driver);
+    installRenderOps(driver, renderer_, *screen_);
     const int code = driver.run(in, out);
     pk::Log::info(driver.quitRequested() ? "Automation: quit" : "Automation: end of input");
     return code;
@@ -151,13 +184,29 @@ int GameApp::runRealTime() {
     using Steady = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(kFrameTime));
     auto next = Steady::now();
+    auto last = next;
+    pk::SdlInput input;
+    bool background = false;
     while (!pk::Application::quitRequested() && !stopSignal) {
-        engine_.frame(kFrameTime);
+        double dt = kFrameTime;
+        if (window_) {
+            const auto notices = input.pump(window_->drawableSize(), window_->pixelRatio(), *screen_, true);
+            if (notices.quit) break;
+            if (notices.background) pk::Application::notifyPause(true);
+            if (notices.foreground) pk::Application::notifyPause(false);
+            if (notices.background || notices.foreground) background = notices.background;
+            const auto now = Steady::now();
+            dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameTime);
+            last = now;
+        }
+        engine_.frame(dt);
         next += step;
         const auto now = Steady::now();
         // A long stall (debugger, suspended process) is not made up with a burst of frames.
         if (now - next > 10 * step) next = now;
-        std::this_thread::sleep_until(next);
+        // With a window, vsync paces the loop; the sleep covers drivers without it and the
+        // background, where nothing is drawn.
+        if (!window_ || background || now < next - step / 2) std::this_thread::sleep_until(next);
     }
     const std::string frames = std::to_string(engine_.framesRun()) + " frames";
     if (stopSignal)

@@ -10,7 +10,10 @@
 namespace pk {
 class Speakers;
 class StoredSettings;
-}
+class Window;
+class Renderer;
+class UiScreen;
+}  // namespace pk
 
 namespace app {
 
@@ -42,11 +45,17 @@ private:
     int runAutomation(std::istream& in, std::ostream& out);
     int runRealTime();
     int runBot(std::ostream& out);
+    // Opens the window and puts the renderer in the draw phase; false (logged) when there
+    // is no GL to draw with.
+    bool openWindow();
 
     Options options_;
     std::string dataFolder_;
     std::unique_ptr<pk::StoredSettings> settings_;
-    pk::Engine engine_;  // after settings_, so it goes first
+    std::unique_ptr<pk::UiScreen> screen_;  // the UI's screen: layout and fingers
+    std::unique_ptr<pk::Window> window_;  // outlives the engine's renderer and its GL objects
+    pk::Renderer* renderer_ = nullptr;    // owned by the engine; null when headless
+    pk::Engine engine_;  // after settings_ and window_, so it goes first
     std::unique_ptr<pk::Speakers> speakers_;  // after engine_: detaches from it before it goes
 };
 

@@ -13,6 +13,18 @@ std::string* valueSlot(Options& options, const std::string& name) {
 
 ParsedOptions refuse(std::string why) { return ParsedOptions{std::nullopt, std::move(why)}; }
 
+// "1280x720": both sides whole numbers from 64 to 16384.
+bool parseWindowSize(const std::string& value, int& width, int& height) {
+    const auto x = value.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= value.size()) return false;
+    const std::string w = value.substr(0, x), h = value.substr(x + 1);
+    for (const std::string* side : {&w, &h})
+        if (side->size() > 5 || side->find_first_not_of("0123456789") != std::string::npos) return false;
+    width = std::stoi(w);
+    height = std::stoi(h);
+    return width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -31,6 +43,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (name == "--headless" || name == "--automation" || name == "--bot") {
             if (inlineValue) return refuse("option " + name + " takes no value");
             (name == "--headless" ? options.headless : name == "--bot" ? options.bot : options.automation) = true;
+            continue;
+        }
+        if (name == "--window") {
+            std::string value;
+            if (inlineValue) value = arg.substr(eq + 1);
+            else if (i + 1 < args.size()) value = args[++i];
+            else return refuse("option --window needs a value");
+            if (!parseWindowSize(value, options.windowWidth, options.windowHeight))
+                return refuse("option --window needs WIDTHxHEIGHT in pixels, each 64 to 16384 (got \"" + value + "\")");
             continue;
         }
         if (std::string* slot = valueSlot(options, name)) {
@@ -57,8 +78,10 @@ std::string usageText() {
            "\n"
            "Options:\n"
            "  --headless             run without a window or sound device\n"
-           "  --automation           with --headless: read one JSON command per line on standard\n"
-           "                         input and answer one JSON line each on standard output\n"
+           "  --automation           read one JSON command per line on standard input and answer\n"
+           "                         one JSON line each on standard output (windowed: a frame is\n"
+           "                         drawn only when a screenshot or rect asks)\n"
+           "  --window WxH           the window's size in pixels (default 1280x720)\n"
            "  --data-dir DIR         where the stored settings and the log live\n"
            "                         (default: $PARKLINE_DATA_DIR, else the XDG data folder)\n"
            "  --scene NAME_OR_INDEX  start in this scene instead of the splash\n"

@@ -14,6 +14,8 @@ struct Options {
     bool bot = false;     // the autoplay bot drives the start scene's level
     std::string dataDir;  // "" when not given
     std::string scene;    // a scene name or build index; "" for the splash
+    int windowWidth = 1280;  // --window WxH, in pixels
+    int windowHeight = 720;
 
     bool operator==(const Options&) const = default;
 };

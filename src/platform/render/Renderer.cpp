@@ -1,0 +1,96 @@
+#include "platform/render/Renderer.h"
+
+#include <stb_image_write.h>
+
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/render/GlApi.h"
+#include "platform/render/Window.h"
+#include "platform/render/WorldPass.h"
+#include "platform/ui/UiScreen.h"
+
+namespace pk {
+
+namespace {
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+bool Renderer::attach(Window& window, UiScreen& screen) {
+    window_ = &window;
+    screen_ = &screen;
+    world_ = std::make_unique<WorldPass>();
+    if (!ui_.init(window.desktopGl(), kFont) || !world_->init(window.desktopGl())) {
+        window_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void Renderer::run(double) {
+    if (!window_ || !drawEveryFrame_) return;
+    render();
+    present();
+}
+
+void Renderer::componentDestroyed(Component& component) {
+    if (world_) world_->forget(component);
+}
+
+void Renderer::render() {
+    if (!window_) return;
+    Engine& engine = Engine::current();
+    const Vec2 size = window_->drawableSize();
+    UiScreen& screen = *screen_;
+    screen.setScreen(size);
+
+    gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+    stats_ = FrameStats{};
+    world_->draw(engine, size);
+    stats_.drawCalls = world_->drawCalls();
+    stats_.objects = world_->objects();
+
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ui_.begin(size);
+    painter_.paint(ui_, screen.layout(), screen.sheet(), screen.pressed(), screen.openDropdown());
+    ui_.end();
+    gl.Disable(GL_BLEND);
+    stats_.uiDrawCalls = ui_.drawCalls();
+    stats_.drawCalls += ui_.drawCalls();
+}
+
+void Renderer::present() {
+    if (window_) window_->present();
+}
+
+bool Renderer::screenshot(const std::string& path, std::string& error) {
+    if (!window_) {
+        error = "no window (the game runs headless)";
+        return false;
+    }
+    render();
+    const Vec2 size = window_->drawableSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 4);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    present();
+    // GL rows run bottom up; a picture file's top down. The frame is opaque.
+    std::vector<unsigned char> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[static_cast<std::size_t>(h - 1 - y) * w * 4], w * 4, &flipped[static_cast<std::size_t>(y) * w * 4]);
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4)) {
+        error = "could not write \"" + path + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pk

@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/UiPainter.h"
+#include "platform/render/UiPass.h"
+
+namespace pk {
+
+class UiScreen;
+class Window;
+class WorldPass;
+
+// What one drawn frame cost.
+struct FrameStats {
+    int drawCalls = 0;
+    int uiDrawCalls = 0;
+    int objects = 0;
+};
+
+// Draws the frame in the draw phase: the 3D world, then the UI over it. Reads the scene
+// and keeps its own GPU copies; game code never sees GL.
+class Renderer : public EngineSystem {
+public:
+    Renderer();
+    ~Renderer() override;
+
+    // Makes the GPU side for `window` (open, its context current). False (logged) when a
+    // shader does not build.
+    bool attach(Window& window, UiScreen& screen);
+    bool attached() const { return window_ != nullptr; }
+    // Real time: every frame is drawn and shown. Automation: only when asked.
+    void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
+
+    void run(double dt) override;
+    void componentDestroyed(Component& component) override;
+    // Lays out and draws the frame into the back buffer (not shown yet).
+    void render();
+    // Shows the drawn frame.
+    void present();
+    // Draws a frame and writes it as a PNG; false with the reason in `error`.
+    bool screenshot(const std::string& path, std::string& error);
+
+    const FrameStats& lastFrame() const { return stats_; }
+
+private:
+    Window* window_ = nullptr;
+    UiScreen* screen_ = nullptr;
+    UiPass ui_;
+    UiPainter painter_;
+    std::unique_ptr<WorldPass> world_;
+    bool drawEveryFrame_ = true;
+    FrameStats stats_;
+};
+
+}  // namespace pk

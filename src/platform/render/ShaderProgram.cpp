@@ -1,0 +1,67 @@
+#include "platform/render/ShaderProgram.h"
+
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+namespace pk {
+
+namespace {
+
+const char* header(bool desktopGl) {
+    return desktopGl ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+}
+
+GLuint compile(const std::string& name, GLenum stage, const char* source, bool desktopGl) {
+    const GLuint shader = gl.CreateShader(stage);
+    const char* parts[] = {header(desktopGl), source};
+    gl.ShaderSource(shader, 2, parts, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<std::size_t>(length > 1 ? length : 1));
+        gl.GetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
+        Log::error("Shader " + name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+                   " did not compile: " + text.data());
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+    if (program_ && gl.DeleteProgram) gl.DeleteProgram(program_);
+}
+
+bool ShaderProgram::build(const std::string& name, const char* vertex, const char* fragment, bool desktopGl) {
+    const GLuint vs = compile(name, GL_VERTEX_SHADER, vertex, desktopGl);
+    const GLuint fs = vs ? compile(name, GL_FRAGMENT_SHADER, fragment, desktopGl) : 0;
+    if (!vs || !fs) {
+        if (vs) gl.DeleteShader(vs);
+        return false;
+    }
+    program_ = gl.CreateProgram();
+    gl.AttachShader(program_, vs);
+    gl.AttachShader(program_, fs);
+    gl.LinkProgram(program_);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char text[1024] = {0};
+        gl.GetProgramInfoLog(program_, sizeof text, nullptr, text);
+        Log::error("Shader " + name + " did not link: " + text);
+        gl.DeleteProgram(program_);
+        program_ = 0;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pk

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "platform/render/GlApi.h"
+
+namespace pk {
+
+// A linked vertex + fragment program. Sources are GLSL ES 3.00 without a version line: the
+// header for the context (ES 3.00 or desktop 3.30) is put in front when compiling.
+class ShaderProgram {
+public:
+    ShaderProgram() = default;
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    // False (the compiler's message logged) when either stage or the link fails.
+    bool build(const std::string& name, const char* vertex, const char* fragment, bool desktopGl);
+    GLuint id() const { return program_; }
+    GLint uniform(const char* name) const { return gl.GetUniformLocation(program_, name); }
+    void use() const { gl.UseProgram(program_); }
+
+private:
+    GLuint program_ = 0;
+};
+
+}  // namespace pk

@@ -1,0 +1,212 @@
+#include "platform/render/UiPass.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace pk {
+
+namespace {
+
+constexpr int kMaxQuads = 16384;
+
+const char* kVertex = R"(
+layout(location = 0) in vec4 aPosUv;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec4 aShape;
+layout(location = 3) in vec4 aStyle;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vStyle;
+void main() {
+    vUv = aPosUv.zw;
+    vColor = aColor;
+    vShape = aShape;
+    vStyle = aStyle;
+    gl_Position = vec4(aPosUv.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosUv.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// mode 0: a rounded box; 1: a glyph; 2: a rounded ring (style.w holds its width).
+const char* kFragment = R"(
+uniform sampler2D uAtlas;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vStyle;
+out vec4 fragColor;
+float roundedBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    vec4 c = vColor;
+    if (vStyle.z > 0.5 && vStyle.z < 1.5) {
+        c.a *= texture(uAtlas, vUv).r;
+    } else {
+        float r = min(vStyle.x, min(vShape.z, vShape.w));
+        float d = roundedBox(vShape.xy, vShape.zw, r);
+        float soft = max(vStyle.y, 0.5);
+        float inside = 1.0 - smoothstep(-soft, soft, d);
+        if (vStyle.z > 1.5) {
+            inside *= smoothstep(-soft, soft, d + vStyle.w);
+        } else {
+            c.rgb *= 1.0 + vStyle.w * (-vShape.y / max(vShape.w, 1.0));
+        }
+        c.a *= inside;
+    }
+    if (c.a <= 0.002) discard;
+    fragColor = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+}  // namespace
+
+UiPass::~UiPass() {
+    if (!gl.DeleteBuffers) return;
+    if (vbo_) gl.DeleteBuffers(1, &vbo_);
+    if (ibo_) gl.DeleteBuffers(1, &ibo_);
+    if (vao_) gl.DeleteVertexArrays(1, &vao_);
+    if (atlas_) gl.DeleteTextures(1, &atlas_);
+}
+
+bool UiPass::init(bool desktopGl, const std::string& fontPath) {
+    if (!program_.build("ui", kVertex, kFragment, desktopGl)) return false;
+    screenUniform_ = program_.uniform("uScreen");
+    program_.use();
+    gl.Uniform1i(program_.uniform("uAtlas"), 0);
+
+    font_.load(fontPath);
+    gl.GenTextures(1, &atlas_);
+    gl.BindTexture(GL_TEXTURE_2D, atlas_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (font_.loaded()) {
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kWidth, FontAtlas::kHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                      font_.pixels().data());
+        gl.GenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        const std::uint8_t none = 0;
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
+    }
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, font_.loaded() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    gl.GenVertexArrays(1, &vao_);
+    gl.BindVertexArray(vao_);
+    gl.GenBuffers(1, &vbo_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 4 * kMaxQuads, nullptr, GL_DYNAMIC_DRAW);
+    std::vector<std::uint16_t> indices;
+    indices.reserve(6 * kMaxQuads);
+    for (int q = 0; q < kMaxQuads; ++q) {
+        const auto b = static_cast<std::uint16_t>(q * 4);
+        for (std::uint16_t k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(b + k));
+    }
+    gl.GenBuffers(1, &ibo_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 2, indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 0; a < 4; ++a) {
+        gl.EnableVertexAttribArray(a);
+        gl.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * 16)));
+    }
+    gl.BindVertexArray(0);
+    return true;
+}
+
+void UiPass::begin(Vec2 screen) {
+    screen_ = screen;
+    clip_ = ScreenRect{0, 0, screen.x, screen.y};
+    drawCalls_ = 0;
+    quads_ = 0;
+    vertices_.clear();
+}
+
+void UiPass::quad(const ScreenRect& r, Color c, float radius, float soft, float mode, float shade, float ring,
+                  float u0, float v0, float u1, float v1) {
+    if (r.empty() || c.a <= 0.0f) return;
+    if (vertices_.size() >= 4u * kMaxQuads) flush();
+    // Boxes grow by their softness so the soft edge is not cut off by the quad.
+    const float grow = mode == 1.0f ? 0.0f : soft;
+    const float x0 = r.x - grow, y0 = r.y - grow, x1 = r.x + r.w + grow, y1 = r.y + r.h + grow;
+    const float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f, hx = r.w * 0.5f, hy = r.h * 0.5f;
+    const float style = mode == 2.0f ? ring : shade;
+    auto v = [&](float x, float y, float u, float vv) {
+        vertices_.push_back(Vertex{x, y, u, vv, c.r, c.g, c.b, c.a, x - cx, y - cy, hx, hy, radius, soft, mode, style});
+    };
+    v(x0, y0, u0, v0);
+    v(x1, y0, u1, v0);
+    v(x1, y1, u1, v1);
+    v(x0, y1, u0, v1);
+    ++quads_;
+}
+
+void UiPass::box(const ScreenRect& r, Color c, float radius, float soft, float shade) {
+    quad(r, c, radius, soft, 0.0f, shade, 0.0f);
+}
+
+void UiPass::outline(const ScreenRect& r, Color c, float radius, float width) {
+    quad(r, c, radius, 0.75f, 2.0f, 0.0f, width);
+}
+
+void UiPass::text(const std::string& utf8, const ScreenRect& r, float size, Color c, Align align, bool wrap) {
+    if (!font_.loaded() || utf8.empty() || size < 1.0f || r.w <= 0.0f) return;
+    std::vector<std::string> lines = wrap ? font_.wrap(utf8, size, r.w) : std::vector<std::string>{utf8};
+    if (!wrap) {
+        // Separate lines still stack; each shrinks the whole label if it is too wide.
+        lines = font_.wrap(utf8, size, 1e9f);
+    }
+    const float lineScale = (font_.ascent() + font_.descent()) / FontAtlas::kBakedSize;
+    float widest = 0.0f;
+    for (const auto& line : lines) widest = std::max(widest, font_.measure(line, size));
+    float fitted = size;
+    if (widest > r.w) fitted = size * r.w / widest;
+    if (lines.size() * fitted * lineScale > r.h && !lines.empty())
+        fitted = std::min(fitted, r.h / (lines.size() * lineScale));
+    fitted = std::max(fitted, 1.0f);
+    const float lineHeight = fitted * lineScale;
+    const float ascent = font_.ascent() * fitted / FontAtlas::kBakedSize;
+    float y = r.y + (r.h - lineHeight * lines.size()) * 0.5f + ascent;
+    std::vector<FontAtlas::Quad> quads;
+    for (const auto& line : lines) {
+        const float w = font_.measure(line, fitted);
+        const float x = align == Align::Left ? r.x : align == Align::Right ? r.x + r.w - w : r.x + (r.w - w) * 0.5f;
+        quads.clear();
+        font_.lineQuads(line, fitted, x, y, quads);
+        for (const auto& q : quads)
+            quad(ScreenRect{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, c, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, q.u0, q.v0, q.u1, q.v1);
+        y += lineHeight;
+    }
+}
+
+void UiPass::setClip(const ScreenRect& clip) {
+    if (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h) return;
+    flush();
+    clip_ = clip;
+}
+
+void UiPass::flush() {
+    if (vertices_.empty()) return;
+    program_.use();
+    gl.Uniform2f(screenUniform_, screen_.x, screen_.y);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, atlas_);
+    gl.BindVertexArray(vao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(static_cast<GLint>(clip_.x), static_cast<GLint>(screen_.y - clip_.y - clip_.h),
+               static_cast<GLsizei>(std::max(0.0f, clip_.w)), static_cast<GLsizei>(std::max(0.0f, clip_.h)));
+    gl.DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr, 1);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.BindVertexArray(0);
+    ++drawCalls_;
+    vertices_.clear();
+}
+
+void UiPass::end() { flush(); }
+
+}  // namespace pk

@@ -1,0 +1,62 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/render/FontAtlas.h"
+#include "platform/render/ShaderProgram.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/UiLayout.h"
+
+namespace pk {
+
+// Draws the 2D layer: rounded boxes (with soft edges for drop shadows and a top-lit shade)
+// and text from the glyph atlas, batched into as few draw calls as the clip rectangles allow.
+class UiPass {
+public:
+    enum class Align { Left, Centre, Right };
+
+    UiPass() = default;
+    ~UiPass();
+    UiPass(const UiPass&) = delete;
+    UiPass& operator=(const UiPass&) = delete;
+
+    bool init(bool desktopGl, const std::string& fontPath);
+    const FontAtlas& font() const { return font_; }
+
+    void begin(Vec2 screen);
+    // `radius` and `soft` in pixels; `shade` brightens the top and darkens the bottom.
+    void box(const ScreenRect& r, Color c, float radius, float soft = 1.0f, float shade = 0.0f);
+    // A ring `width` pixels wide inside `r`.
+    void outline(const ScreenRect& r, Color c, float radius, float width);
+    // Text in `r` at `size` pixels, wrapped to its width when `wrap`, shrunk to fit otherwise.
+    void text(const std::string& utf8, const ScreenRect& r, float size, Color c, Align align, bool wrap);
+    // Later boxes and text show only inside `clip`.
+    void setClip(const ScreenRect& clip);
+    void end();
+
+    int drawCalls() const { return drawCalls_; }
+    int quads() const { return quads_; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float lx, ly, hx, hy;      // position from the box's centre, the box's half size
+        float radius, soft, mode, shade;
+    };
+    void quad(const ScreenRect& r, Color c, float radius, float soft, float mode, float shade, float ring,
+              float u0 = 0, float v0 = 0, float u1 = 0, float v1 = 0);
+    void flush();
+
+    ShaderProgram program_;
+    FontAtlas font_;
+    GLuint atlas_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint screenUniform_ = -1;
+    std::vector<Vertex> vertices_;
+    Vec2 screen_{0.0f};
+    ScreenRect clip_;
+    int drawCalls_ = 0;
+    int quads_ = 0;
+};
+
+}  // namespace pk

@@ -1,0 +1,80 @@
+#pragma once
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace pk {
+
+class Engine;
+class SceneObject;
+class UiLayoutSheet;
+struct SheetEntry;
+
+// A box on screen in pixels, origin at the top left, y down (the screenshot's coordinates).
+struct ScreenRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+
+    bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+    Vec2 centre() const { return Vec2(x + w * 0.5f, y + h * 0.5f); }
+    ScreenRect intersect(const ScreenRect& o) const;
+    bool empty() const { return w <= 0.0f || h <= 0.0f; }
+};
+
+// Screen insets kept free of widgets (notches, rounded corners), in pixels.
+struct SafeInsets {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+
+// One shown UI object and where it is.
+struct UiNode {
+    SceneObject* object = nullptr;
+    ScreenRect rect;
+    ScreenRect clip;       // what of it may show (a scroll view's viewport, else the screen)
+    int parent = -1;       // index of the nearest shown UI ancestor, -1 for a canvas
+    bool canvas = false;   // a root holding UI
+    const SheetEntry* sheet = nullptr;  // its entry in the screen layouts, if any
+};
+
+// Lays out every active UI object of the active and kept scenes from its RectTransform
+// under a canvas scaler: the reference resolution is scaled to fit inside the screen's safe
+// area, and the canvas keeps the extra room on the longer side (21:9 phones, 4:3 tablets).
+// Objects without a RectTransform are laid out the way a screen with no layout would read:
+// a holder of other objects fills its parent, a widget's parts fill the widget, and the
+// widgets side by side in a holder stand in a centred column (a grid when many).
+class UiLayout {
+public:
+    static constexpr float kReferenceWidth = 1920.0f;
+    static constexpr float kReferenceHeight = 1080.0f;
+
+    void compute(const Engine& engine, Vec2 screen, const SafeInsets& safe);
+    // Layouts for objects without a RectTransform (nullptr: none).
+    void setSheet(const UiLayoutSheet* sheet) { sheet_ = sheet; }
+
+    // Draw order: parents before children, later siblings over earlier ones.
+    const std::vector<UiNode>& nodes() const { return nodes_; }
+    const UiNode* find(const SceneObject* object) const;
+    // Pixels per reference unit.
+    float scale() const { return scale_; }
+    Vec2 screen() const { return screen_; }
+
+    // True for an object carrying anything the UI draws or touches.
+    static bool isWidget(const SceneObject& object);
+
+private:
+    void visit(SceneObject& object, int parent, const ScreenRect& parentRect, const ScreenRect& clip,
+               const ScreenRect& flowRect);
+
+    bool placedBySheet(const SceneObject& object) const;
+
+    const UiLayoutSheet* sheet_ = nullptr;
+    std::vector<UiNode> nodes_;
+    std::unordered_map<const SceneObject*, std::size_t> index_;
+    float scale_ = 1.0f;
+    Vec2 screen_{0.0f};
+};
+
+}  // namespace pk

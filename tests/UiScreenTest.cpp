@@ -1,0 +1,183 @@
+// Where widgets land on screen (anchors, canvas scaler, safe area, the column for widgets
+// without a layout) and what a finger reaches there (topmost, clicks on release inside,
+// holds, drags, a picture in front stopping the touch).
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/HoldButton.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiScreen.h"
+
+namespace {
+
+class UiScreenTest : public ::testing::Test {
+protected:
+    pk::Engine engine;
+    pk::UiScreen ui;
+    pk::SceneObject& canvas = pk::create("Canvas");
+
+    pk::RectTransform& rect(pk::SceneObject& o, pk::Vec2 aMin, pk::Vec2 aMax, pk::Vec2 pivot, pk::Vec2 size,
+                            pk::Vec2 pos = pk::Vec2(0.0f)) {
+        auto& r = o.add<pk::RectTransform>();
+        r.anchorMin = aMin;
+        r.anchorMax = aMax;
+        r.pivot = pivot;
+        r.sizeDelta = size;
+        r.anchoredPosition = pos;
+        return r;
+    }
+    pk::ScreenRect placed(pk::SceneObject& o, pk::Vec2 screen, pk::SafeInsets safe = {}) {
+        ui.setScreen(screen);
+        ui.setSafeInsets(safe);
+        const pk::UiNode* node = ui.layout().find(&o);
+        return node ? node->rect : pk::ScreenRect{-1, -1, -1, -1};
+    }
+};
+
+void expectRect(const pk::ScreenRect& r, float x, float y, float w, float h) {
+    EXPECT_NEAR(r.x, x, 0.5f);
+    EXPECT_NEAR(r.y, y, 0.5f);
+    EXPECT_NEAR(r.w, w, 0.5f);
+    EXPECT_NEAR(r.h, h, 0.5f);
+}
+
+TEST_F(UiScreenTest, RectsFollowAnchorsPivotAndTheCanvasScaler) {
+    auto& corner = pk::create("Corner", &canvas);
+    rect(corner, {1, 1}, {1, 1}, {1, 1}, {200, 100}, {-20, -10});  // top right, inset
+    corner.add<pk::Image>();
+    auto& bar = pk::create("Bar", &canvas);
+    rect(bar, {0, 0}, {1, 0}, {0.5f, 0}, {-40, 120});  // stretched along the bottom
+    bar.add<pk::Image>();
+
+    // At the reference size one unit is one pixel.
+    expectRect(placed(corner, {1920, 1080}), 1920 - 20 - 200, 10, 200, 100);
+    expectRect(placed(bar, {1920, 1080}), 20, 1080 - 120, 1880, 120);
+    // Half the size: everything halves.
+    expectRect(placed(corner, {960, 540}), 960 - 10 - 100, 5, 100, 50);
+    // 21:9: the height rules, the extra width goes to the canvas (corners stay in corners).
+    expectRect(placed(corner, {2520, 1080}), 2520 - 220, 10, 200, 100);
+    // 4:3: the width rules, the canvas grows taller.
+    expectRect(placed(bar, {1024, 768}), 1024 * 20 / 1920.0f, 768 - 64, 1024 - 1024 * 40 / 1920.0f, 64);
+    // A notch on the right keeps the corner widget clear of it.
+    expectRect(placed(corner, {2520, 1080}, pk::SafeInsets{0, 0, 120, 0}), 2400 - 220, 10, 200, 100);
+}
+
+TEST_F(UiScreenTest, WidgetsWithoutALayoutStandInACentredColumnAndPartsFillTheirWidget) {
+    auto& panel = pk::create("Panel", &canvas);
+    auto& a = pk::create("A", &panel);
+    a.add<pk::Button>();
+    auto& label = pk::create("Label", &a);
+    label.add<pk::Text>().setText("Play");
+    auto& b = pk::create("B", &panel);
+    b.add<pk::Button>();
+    auto& hidden = pk::create("Hidden", &panel);
+    hidden.add<pk::Button>();
+    hidden.setActive(false);
+
+    const auto ra = placed(a, {1920, 1080}), rb = placed(b, {1920, 1080});
+    EXPECT_NEAR(ra.centre().x, 960, 0.5f);
+    EXPECT_NEAR(rb.centre().x, 960, 0.5f);
+    EXPECT_LT(ra.y + ra.h, rb.y) << "the second stands below the first, not on it";
+    EXPECT_NEAR((ra.y + rb.y + rb.h) * 0.5f, 540, 0.5f) << "the column is centred (a hidden one takes no room)";
+    const auto rl = placed(label, {1920, 1080});
+    expectRect(rl, ra.x, ra.y, ra.w, ra.h);
+}
+
+TEST_F(UiScreenTest, AFingerReachesTheTopmostWidgetAndClicksOnReleaseInside) {
+    auto& under = pk::create("Under", &canvas);
+    rect(under, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
+    auto& underButton = under.add<pk::Button>();
+    auto& over = pk::create("Over", &canvas);
+    rect(over, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {400, 200});  // covers the right half
+    auto& overButton = over.add<pk::Button>();
+    auto& icon = pk::create("Icon", &over);  // a picture on the button hands the touch up
+    rect(icon, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    icon.add<pk::Image>();
+
+    ui.setScreen({1920, 1080});
+    EXPECT_EQ(ui.hit({900, 540}), &under);
+    EXPECT_EQ(ui.hit({1000, 540}), &over);
+    EXPECT_EQ(ui.hit({10, 10}), nullptr);
+
+    struct Case {
+        const char* what;
+        pk::Vec2 down, up;
+        int underClicks, overClicks;
+    } const cases[] = {
+        {"press and release inside", {1000, 540}, {1010, 545}, 0, 1},
+        {"released outside: no click", {1000, 540}, {1500, 540}, 0, 1},
+        {"released over another button: neither", {900, 540}, {1000, 540}, 0, 1},
+        {"the covered half still takes its own", {900, 540}, {900, 540}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.down(0, c.down);
+        ui.up(0, c.up);
+        EXPECT_EQ(underButton.clickCount(), c.underClicks);
+        EXPECT_EQ(overButton.clickCount(), c.overClicks);
+    }
+
+    // A disabled button does not click, and a full-screen picture in front stops every touch.
+    overButton.setInteractable(false);
+    ui.down(0, {1000, 540});
+    ui.up(0, {1000, 540});
+    EXPECT_EQ(overButton.clickCount(), 1);
+    auto& cover = pk::create("Cover", &canvas);
+    rect(cover, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    cover.add<pk::Image>().color = pk::Color{0, 0, 0, 0.5f};
+    EXPECT_EQ(ui.hit({900, 540}), nullptr);
+    EXPECT_EQ(ui.topAt({900, 540}), &cover);
+}
+
+TEST_F(UiScreenTest, TwoFingersHoldAPedalAndDragASliderAtOnce) {
+    auto& pedal = pk::create("Pedal", &canvas);
+    rect(pedal, {1, 0}, {1, 0}, {1, 0}, {200, 200});
+    auto& hold = pedal.add<pk::HoldButton>();
+    auto& track = pk::create("Track", &canvas);
+    rect(track, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {1000, 100});
+    auto& slider = track.add<pk::Slider>();
+    slider.setRange(0, 10);
+
+    ui.setScreen({1920, 1080});
+    ui.down(3, {1820, 980});
+    EXPECT_TRUE(hold.held());
+    ui.down(7, {250, 540});
+    EXPECT_NEAR(slider.value(), 2.5f, 0.01f);
+    ui.move(7, {2000, 540});  // past the end: clamped
+    EXPECT_NEAR(slider.value(), 10.0f, 0.01f);
+    EXPECT_TRUE(hold.held()) << "the other finger's drag does not let go of the pedal";
+    ui.up(3, {1820, 980});
+    EXPECT_FALSE(hold.held());
+    ui.up(7, {2000, 540});
+}
+
+TEST_F(UiScreenTest, ADropdownOpensItsListAndPicksARow) {
+    auto& box = pk::create("Lang", &canvas);
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 100});
+    auto& dropdown = box.add<pk::Dropdown>();
+    dropdown.setOptions({"English", "Português", "Español"});
+    ui.setScreen({1920, 1080});
+
+    ui.down(0, {960, 540});
+    ui.up(0, {960, 540});
+    ASSERT_EQ(ui.openDropdown(), &box);
+    ui.down(0, {960, 540 + 50 + 100 + 50});  // the second row below the box
+    ui.up(0, {960, 540 + 50 + 100 + 50});
+    EXPECT_EQ(dropdown.value(), 1);
+    EXPECT_EQ(ui.openDropdown(), nullptr);
+    // Opened again, a touch elsewhere closes it and picks nothing.
+    ui.down(0, {960, 540});
+    ui.up(0, {960, 540});
+    ui.down(0, {50, 50});
+    ui.up(0, {50, 50});
+    EXPECT_EQ(ui.openDropdown(), nullptr);
+    EXPECT_EQ(dropdown.value(), 1);
+}
+
+}  // namespace
