@@ -130,7 +130,7 @@ TEST_F(UiScreenTest, AFingerReachesTheTopmostWidgetAndClicksOnReleaseInside) {
     EXPECT_EQ(overButton.clickCount(), 1);
     auto& cover = pk::create("Cover", &canvas);
     rect(cover, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
-    cover.add<pk::Image>().color = pk::Color{0, 0, 0, 0.5f};
+    cover.add<pk::Image>().setColor(pk::Color{0, 0, 0, 0.5f});
     EXPECT_EQ(ui.hit({900, 540}), nullptr);
     EXPECT_EQ(ui.topAt({900, 540}), &cover);
 }

@@ -110,7 +110,7 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
     if (button || hold) {
         const bool enabled = button ? button->interactable && button->enabled() : hold->interactable && hold->enabled();
         const bool down = pressed || (hold && hold->held());
-        Color face = image && !isDefaultWhite(image->color) ? image->color : buttonColour(o);
+        Color face = image && !isDefaultWhite(image->color()) ? image->color() : buttonColour(o);
         if (!enabled) face = Color{0.45f, 0.47f, 0.5f, 0.9f};
         const float lift = down ? 2.0f * s : 8.0f * s;
         pass.box(ScreenRect{r.x, r.y + lift, r.w, r.h}, kShadow, radius, 10.0f * s);
@@ -119,7 +119,7 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         pass.outline(body, Color{1, 1, 1, enabled ? 0.85f : 0.4f}, radius, std::max(2.0f, 4.0f * s));
         // A button showing only a picture shows its caption in place of the artwork.
         if (image && !text && sheet_) {
-            const std::string& caption = sheet_->caption(image->sprite);
+            const std::string& caption = sheet_->caption(image->sprite());
             if (!caption.empty())
                 pass.text(caption, ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
                           std::min(body.h * 0.42f, 72.0f * s), kWhite, UiPass::Align::Centre, false);
@@ -159,14 +159,14 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
                   r.h * 0.4f, kWhite, UiPass::Align::Centre, false);
     } else if (image && node.sheet && node.sheet->card) {
         // Drawn as its card; a caption stands in for the artwork.
-        const std::string& caption = sheet_ ? sheet_->caption(image->sprite) : std::string();
+        const std::string& caption = sheet_ ? sheet_->caption(image->sprite()) : std::string();
         if (!caption.empty() && !text)
             pass.text(caption, r, std::min(r.h * 0.45f, 90.0f * s), kWhite, UiPass::Align::Centre, false);
     } else if (image) {
         const bool panel = !o.children().empty() && !text;
-        Color c = image->color;
+        Color c = image->color();
         if (panel && isDefaultWhite(c)) c = kCard;
-        else if (isDefaultWhite(c) && !image->sprite.empty()) c = Color{0.85f, 0.88f, 0.93f, 1.0f};
+        else if (isDefaultWhite(c) && !image->sprite().empty()) c = Color{0.85f, 0.88f, 0.93f, 1.0f};
         ScreenRect shown = r;
         if (image->fillAmount() < 1.0f) shown.w = r.w * image->fillAmount();
         const bool fullScreen = r.w >= layout.screen().x * 0.95f && r.h >= layout.screen().y * 0.95f;
@@ -175,7 +175,7 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
             pass.box(ScreenRect{r.x, r.y + 10 * s, r.w, r.h}, kShadow, imageRadius, 16 * s);
         pass.box(shown, c, imageRadius, 1.0f, panel ? 0.0f : 0.06f);
         // A picture's name is the best hint of what it shows where no artwork is loaded.
-        const std::string n = lower(image->sprite + " " + o.name);
+        const std::string n = lower(image->sprite() + " " + o.name);
         const char* icon = has(n, "star")   ? "\xE2\x98\x85"
                            : has(n, "lock") && !has(n, "clock") ? "\xE2\x9A\xA0"
                            : has(n, "coin") ? "\xE2\x97\x8F"
@@ -183,22 +183,22 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         if (icon && !panel && r.h > 8)
             pass.text(icon, r, r.h * 0.7f, has(n, "lock") ? kWhite : kYellow, UiPass::Align::Centre, false);
     } else if (const RawImage* raw = o.get<RawImage>()) {
-        pass.box(r, isDefaultWhite(raw->color) ? Color{0.3f, 0.34f, 0.4f, 1.0f} : raw->color, std::min(radius, 24 * s));
+        pass.box(r, isDefaultWhite(raw->color()) ? Color{0.3f, 0.34f, 0.4f, 1.0f} : raw->color(), std::min(radius, 24 * s));
     }
 
-    if (text && !text->text.empty()) {
-        Color c = text->color;
+    if (text && !text->text().empty()) {
+        Color c = text->color();
         // Labels left at the default black sit on the game's dark cards and bright buttons.
         if (c == Color::black()) c = kWhite;
-        const float wanted = text->fontSize > 14 ? text->fontSize * s * 1.6f : 0.0f;
+        const float wanted = text->fontSize() > 14 ? text->fontSize() * s * 1.6f : 0.0f;
         float size = std::max(wanted, std::min(r.h * 0.5f, 64.0f * s));
         size = std::min(size, r.h * 0.8f);
         const bool wraps = r.h > size * 2.2f;
         const ScreenRect inner{r.x + 0.06f * r.w, r.y, r.w * 0.88f, r.h};
         if (luminance(c) > 0.6f)
-            pass.text(text->text, ScreenRect{inner.x + 2 * s, inner.y + 3 * s, inner.w, inner.h}, size,
+            pass.text(text->text(), ScreenRect{inner.x + 2 * s, inner.y + 3 * s, inner.w, inner.h}, size,
                       Color{0, 0, 0, 0.35f * c.a}, UiPass::Align::Centre, wraps);
-        pass.text(text->text, inner, size, c, UiPass::Align::Centre, wraps);
+        pass.text(text->text(), inner, size, c, UiPass::Align::Centre, wraps);
     }
 }
 

@@ -47,7 +47,7 @@ SceneObject* UiScreen::topAt(Vec2 at) {
         if (!node.rect.contains(at) || !node.clip.contains(at)) continue;
         const SceneObject& o = *node.object;
         const Image* image = o.get<Image>();
-        const bool catches = kindOf(o) != Kind::None || (image && image->raycastTarget && image->color.a > 0.0f) ||
+        const bool catches = kindOf(o) != Kind::None || (image && image->raycastTarget && image->color().a > 0.0f) ||
                              o.get<Button>() || o.get<HoldButton>();
         if (catches) return node.object;
     }
