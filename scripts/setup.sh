@@ -6,10 +6,14 @@ set -euo pipefail
 PARKLINE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PARKLINE_PACKAGES=(g++ cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libglm-dev
                    libbullet-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# Only for scripts/reliability.sh, which installs them itself: clang with libFuzzer.
+PARKLINE_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
+# parkline_install_packages [packages...]: PARKLINE_PACKAGES when none are named.
 parkline_install_packages() {
-    local missing=()
-    for p in "${PARKLINE_PACKAGES[@]}"; do
+    local missing=() wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${PARKLINE_PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
