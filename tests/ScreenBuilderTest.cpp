@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/LocalizationScript.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenBuilder.h"
@@ -168,6 +169,16 @@ TEST_F(ScreenBuilderTest, EveryShippedScreenFileBuildsCleanly) {
         const auto built = pk::ScreenBuilder::build(entry.path().string(), &canvas);
         EXPECT_TRUE(built.errors.empty()) << entry.path() << ": " << built.errors.front();
         EXPECT_FALSE(built.objects.empty()) << entry.path();
+    }
+    EXPECT_GE(files, 5);
+}
+
+TEST_F(ScreenBuilderTest, EveryShippedAnimatorGraphReadsCleanly) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PARKLINE_DATA_ROOT) / "anims")) {
+        ++files;
+        std::ifstream in(entry.path());
+        EXPECT_NO_THROW(pk::AnimatorController::fromJsonStrict(pk::Json::parse(in))) << entry.path();
     }
     EXPECT_GE(files, 5);
 }

@@ -9,7 +9,6 @@
 #include "garage/MainMenuSlider.h"
 #include "garage/SlideView.h"
 #include "platform/anim/Animator.h"
-#include "platform/anim/AnimatorControllerBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
@@ -19,14 +18,12 @@
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "scenes/GarageRig.h"
+#include "scenes/ScreenFiles.h"
 #include "scenes/Widgets.h"
 
 namespace scenes {
 
 namespace {
-
-constexpr double kClip = 0.5;   // every panel clip
-constexpr double kAtEnd = 0.4;  // its handler, near the end (an event exactly at the end may be cut by the exit)
 
 // The locked city page's backdrop, before the lock opens and turns it white.
 constexpr pk::Color kLockedBackdrop{0.35f, 0.35f, 0.35f, 1.0f};
@@ -167,72 +164,11 @@ void buildCarGrid(pk::SceneObject& carUi, int cars, MenuPanels& out) {
 
 }  // namespace
 
-std::shared_ptr<const pk::AnimatorController> canvasAnimController() {
-    pk::AnimatorControllerBuilder b("MenuCanvas");
-    b.boolParam("0").boolParam("1").boolParam("2");
-    for (const char* t : kCanvasTriggers) b.trigger(t);
+std::shared_ptr<const pk::AnimatorController> canvasAnimController() { return animatorGraph("MenuCanvas"); }
 
-    b.state("Idle", 1.0, true).defaultState("Idle");
-    b.state("Level", kClip).event(kAtEnd, "LevelMenu");
-    b.state("LevelShown", 1.0, true);
-    b.state("Plevels", kClip).event(kAtEnd, "Practice");
-    b.state("PlevelsShown", 1.0, true);
-    b.state("CarsList", kClip).event(kAtEnd, "CarsList");
-    b.state("CarSelection", kClip).event(kAtEnd - 0.05, "CarSelectionMenu").event(kAtEnd, "sshowRoom");
-    b.state("Changecar", kClip).event(kAtEnd, "NextChangeCar");
-    // NextChangeCar hid the 3D showroom; only sshowRoom shows it again.
-    b.state("ChangecarBack", 0.25).event(0.0, "sshowRoom");
-    // Back from a level list: every selection panel is hidden, the showroom comes back.
-    b.state("BTCarMenu", kClip).event(kAtEnd - 0.05, "CarSelectionMenu").event(kAtEnd, "sshowRoom");
-    // Back from the showroom: on to the car list.
-    b.state("BTCarList", kClip).event(kAtEnd, "CarsList");
-    b.state("Body", kClip);
-    b.state("ShowRoom", kClip);
-    b.state("ParkingLot", kClip).event(kAtEnd, "ParkingLot");
-    b.state("ShipYard", kClip).event(kAtEnd, "Shipyard");
-    b.state("Citymenu", kClip).event(kAtEnd, "City");
+std::shared_ptr<const pk::AnimatorController> headerAnimController() { return animatorGraph("MenuHeader"); }
 
-    for (const char* from : {"Level", "LevelShown", "Plevels", "PlevelsShown"})
-        b.transition(from, "BTCarMenu").whenTrigger("BTCarMenu");
-    for (const char* t : kCanvasTriggers) {
-        const std::string trigger = t;
-        b.transition(pk::AnimatorController::kAnyState, trigger == "BTCarMenu" ? "BTCarList" : trigger).whenTrigger(trigger);
-    }
-    b.transition("Level", "LevelShown").exitTime();
-    b.transition("Plevels", "PlevelsShown").exitTime();
-    b.transition("Changecar", "ChangecarBack").exitTime();
-    for (const char* s : {"CarsList", "CarSelection", "ChangecarBack", "BTCarMenu", "BTCarList", "Body", "ShowRoom",
-                          "ParkingLot", "ShipYard", "Citymenu"})
-        b.transition(s, "Idle").exitTime();
-    return b.build();
-}
-
-std::shared_ptr<const pk::AnimatorController> headerAnimController() {
-    return pk::AnimatorControllerBuilder("MenuHeader")
-        .trigger("rewarded")
-        .state("Idle", 1.0, true)
-        .state("Rewarded", 1.0)
-        .defaultState("Idle")
-        .transition(pk::AnimatorController::kAnyState, "Rewarded").whenTrigger("rewarded")
-        .transition("Rewarded", "Idle").exitTime()
-        .build();
-}
-
-std::shared_ptr<const pk::AnimatorController> onBoardingAnimController() {
-    pk::AnimatorControllerBuilder b("OnBoarding");
-    for (const char* t : kOnBoardingTriggers) b.trigger(t);
-    b.layer("Steps");
-    const char* steps[] = {"Intro", "PlayBtn", "TapOnCar", "NextCar", "PrewCar", "LastPlay"};
-    for (const char* s : steps) b.state(s, 1.0, true);
-    b.defaultState("Intro");
-    for (std::size_t i = 0; i + 1 < std::size(steps); ++i) b.transition(steps[i], steps[i + 1]).whenTrigger(steps[i + 1]);
-    b.layer("Hand");
-    b.state("Pointing", 1.0, true).defaultState("Pointing");
-    b.state("Tapped", 0.5);
-    b.transition("Pointing", "Tapped").whenTrigger("TappedPC");
-    b.transition("Tapped", "Pointing").exitTime();
-    return b.build();
-}
+std::shared_ptr<const pk::AnimatorController> onBoardingAnimController() { return animatorGraph("OnBoarding"); }
 
 MenuPanels buildMenuPanels(pk::SceneObject& canvas, const MenuPanelsParts& parts) {
     if (canvas.name != "Canvas")

@@ -99,6 +99,8 @@ void takeGarage(MenuPanelsParts& parts, const Garage& garage);
 // The menu controller's animator and panel fields from what buildMenuPanels made.
 void wirePanels(UIController& menu, const MenuPanels& panels);
 
+// The menu's graphs, from data/anims (MenuCanvas, MenuHeader, OnBoarding). Every panel clip
+// lasts 0.5 s and calls its handler at 0.4 s (an event exactly at the end may be cut by the exit).
 // The canvas animator's graph. Triggers "Level", "Plevels", "CarsList", "Body", "BTCarMenu",
 // "CarSelection", "Changecar", "ShowRoom", "ParkingLot", "ShipYard", "Citymenu"; bools "0",
 // "1", "2". Each trigger's clip calls its CanvasAnim handler at its end:

@@ -1,6 +1,9 @@
 #include "scenes/ScreenFiles.h"
 
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
 
 #include "controls/CanvasHeader.h"
 #include "controls/CarControls.h"
@@ -15,6 +18,7 @@
 #include "level/UiManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/localization/LocalizedText.h"
 #include "platform/ui/Button.h"
@@ -30,6 +34,22 @@ namespace scenes {
 std::string screenPath(const std::string& name) {
     registerScreenTypes();  // whoever builds a screen file needs its types known
     return std::string(PARKLINE_DATA_ROOT) + "/screens/" + name + ".json";
+}
+
+std::shared_ptr<const pk::AnimatorController> animatorGraph(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const pk::AnimatorController>> graphs;
+    std::lock_guard lock(mutex);
+    auto& graph = graphs[name];
+    if (!graph) {
+        const std::string path = std::string(PARKLINE_DATA_ROOT) + "/anims/" + name + ".json";
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        if (!in) pk::Log::error("Animator graph " + path + " cannot be read; using an empty one");
+        graph = in ? pk::AnimatorController::fromJsonText(text.str(), path) : pk::AnimatorController::empty(name);
+    }
+    return graph;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "scenes/CarLooks.h"
 #include "scenes/Looks.h"
+#include "scenes/ScreenFiles.h"
 #include "world/Barrior.h"
 #include "world/BoomArm.h"
 #include "world/Df.h"
@@ -42,18 +43,9 @@ pk::BoxCollider& box(pk::SceneObject& o, const pk::Vec3& size, const pk::Vec3& c
     return c;
 }
 
-std::shared_ptr<const pk::AnimatorController> barrierController() {
-    return pk::AnimatorControllerBuilder("Barrior")
-        .trigger("Down")
-        .trigger("Up")
-        .state("Up", 1.0, true)
-        .state("Down", 1.0, true)
-        .defaultState("Up")
-        .transition("Up", "Down").whenTrigger("Down")
-        .transition("Down", "Up").whenTrigger("Up")
-        .build();
-}
+std::shared_ptr<const pk::AnimatorController> barrierController() { return animatorGraph("Barrior"); }
 
+// Its pause time comes from the level file, so this one graph is made here.
 std::shared_ptr<const pk::AnimatorController> signCameraController(float pauseAfter) {
     pk::AnimatorControllerBuilder b("SignCamera");
     b.state("Show", std::max(1.0, static_cast<double>(pauseAfter)));
@@ -61,16 +53,7 @@ std::shared_ptr<const pk::AnimatorController> signCameraController(float pauseAf
     return b.build();
 }
 
-std::shared_ptr<const pk::AnimatorController> tutorialController() {
-    return pk::AnimatorControllerBuilder("FirstLevelDemo")
-        .boolParam("FwdBtn", false)
-        .state("ShowForward", 1.0, true)
-        .state("ShowBrake", 1.0, true)
-        .defaultState("ShowForward")
-        .transition("ShowForward", "ShowBrake").whenBool("FwdBtn", true)
-        .transition("ShowBrake", "ShowForward").whenBool("FwdBtn", false)
-        .build();
-}
+std::shared_ptr<const pk::AnimatorController> tutorialController() { return animatorGraph("FirstLevelDemo"); }
 
 pk::Text& label(const std::string& name, pk::SceneObject& parent) {
     auto& t = pk::create(name, &parent).add<pk::Text>();
