@@ -1,8 +1,6 @@
-// libFuzzer target for the car table reader. Build by hand:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     -DPARKLINE_DATA_ROOT=\"$PWD/data\" fuzz/cars_fuzz.cpp src/garage/CarTable.cpp \
-//     src/platform/engine/Log.cpp -o build/cars_fuzz
-//   build/cars_fuzz -max_total_time=60 data/cars
+// libFuzzer target for the car table reader. Built and run by scripts/reliability.sh.
+// fuzz-sources: src/garage/CarTable.cpp src/platform/engine/Log.cpp
+// fuzz-seeds: data/cars
 #include <cstddef>
 #include <cstdint>
 #include <string>

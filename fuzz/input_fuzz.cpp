@@ -1,5 +1,7 @@
-// libFuzzer target for the input-action description reader. Built by hand (see the build
-// notes of the input package); the test suite's InputFuzz test runs a fixed set of mutations.
+// libFuzzer target for the input-action description reader. Built and run by
+// scripts/reliability.sh; the test suite's InputFuzz test runs a fixed set of mutations.
+// fuzz-sources: src/platform/*/*.cpp
+// fuzz-seeds: data/input
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,7 +1,6 @@
-// libFuzzer target for the level file reader. Build by hand:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     -DPARKLINE_DATA_ROOT=\"$PWD/data\" fuzz/level_fuzz.cpp src/scenes/LevelFile.cpp -o build/level_fuzz
-//   build/level_fuzz -max_total_time=60 data/levels
+// libFuzzer target for the level file reader. Built and run by scripts/reliability.sh.
+// fuzz-sources: src/scenes/LevelFile.cpp src/platform/engine/Log.cpp
+// fuzz-seeds: data/levels
 #include <cstddef>
 #include <cstdint>
 #include <string>

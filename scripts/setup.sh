@@ -8,10 +8,14 @@ PARKLINE_PACKAGES=(g++ cmake ninja-build pkg-config libsqlite3-dev nlohmann-json
                    libbullet-dev libgtest-dev libgmock-dev libbenchmark-dev
                    libsdl2-dev libgles-dev libstb-dev fonts-dejavu-core
                    libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri)
+# Only for scripts/reliability.sh, which installs them itself: clang with libFuzzer.
+PARKLINE_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
+# parkline_install_packages [packages...]: PARKLINE_PACKAGES when none are named.
 parkline_install_packages() {
-    local missing=()
-    for p in "${PARKLINE_PACKAGES[@]}"; do
+    local missing=() wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${PARKLINE_PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -360,3 +360,39 @@ TEST(AnalyticsWorkerPool, DelayedTasksAllRunAndEarlierDueRunsFirst) {
     }
     EXPECT_EQ(ran.load(), 300);
 }
+
+namespace {
+
+// A long session keeps the latest events in memory, a reader's cursor still reads on, and the
+// event file is set aside once full instead of growing with every level.
+TEST_F(AnalyticsTest, MemoryAndTheEventFileStayBoundedOverALongSession) {
+    const auto path = tempStore("bounded.jsonl");
+    service.setStorePath(path.string());
+    std::size_t cursor = 0;
+    const std::string padding(200, 'x');
+    const std::size_t total = Service::kKeptEvents + 3000;
+    for (std::size_t i = 0; i < total; ++i) {
+        service.logEvent(kEventLevelStart, {{kParameterContent, padding}, {kParameterLevel, std::int64_t(i)}});
+        if (i == 10) EXPECT_EQ(service.eventsSince(cursor).size(), 11u);
+    }
+    const auto kept = service.events();
+    ASSERT_EQ(kept.size(), Service::kKeptEvents);
+    EXPECT_EQ(std::get<std::int64_t>(kept.front().parameter(kParameterLevel)->value), std::int64_t(total - Service::kKeptEvents));
+    EXPECT_EQ(service.eventsSince(cursor).size(), Service::kKeptEvents) << "what was dropped unread is skipped";
+    EXPECT_TRUE(service.eventsSince(cursor).empty());
+
+    // About 260 bytes a line: the file has been set aside once and started again.
+    const auto aside = path.string() + ".1";
+    ASSERT_TRUE(std::filesystem::exists(aside));
+    EXPECT_LT(std::filesystem::file_size(path), Service::kStoreFileLimit);
+    EXPECT_GE(std::filesystem::file_size(aside), Service::kStoreFileLimit);
+    std::ifstream in(path);
+    std::string last, line;
+    while (std::getline(in, line)) last = line;
+    EXPECT_NE(last.find("\"value\":" + std::to_string(total - 1)), std::string::npos) << "the newest event is in the file";
+    service.setStorePath("");
+    std::filesystem::remove(path);
+    std::filesystem::remove(aside);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -23,11 +24,20 @@ std::int32_t intFor(int round, int i) { return round * 100000 + i; }
 std::string stringFor(int round, int i) { return "value " + std::to_string(round) + "/" + std::to_string(i); }
 std::string keyFor(int round, int i) { return "r" + std::to_string(round) + "k" + std::to_string(i); }
 
+// Every third write is a batch of two keys that must be stored together or not at all.
+bool isBatch(int i) { return i % 3 == 2; }
+std::string pairKey(int round, int i, char which) { return keyFor(round, i) + which; }
+
 // Child: write keys until killed, reporting each index on the pipe only after its set returned.
 [[noreturn]] void writeUntilKilled(const std::string& file, int round, int out) {
     pk::StoredSettings s(file);
     for (int i = 0; i < 1000000; ++i) {
-        if (i % 2 == 0)
+        if (isBatch(i))
+            s.batch([&] {
+                s.setInt(pairKey(round, i, 'a'), intFor(round, i));
+                s.setString(pairKey(round, i, 'b'), stringFor(round, i));
+            });
+        else if (i % 2 == 0)
             s.setInt(keyFor(round, i), intFor(round, i));
         else
             s.setString(keyFor(round, i), stringFor(round, i));
@@ -71,8 +81,10 @@ TEST(StoredSettingsKill, EveryWriteThatReturnedSurvivesSigkill) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> killAfterMs(0, 30);
 
-    constexpr int kRounds = 40;
-    int totalConfirmed = 0;
+    // The reliability script runs it at 1,000 rounds; the suite keeps to a few.
+    const char* asked = std::getenv("PARKLINE_KILL_ROUNDS");
+    const int kRounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 40;
+    int totalConfirmed = 0, halfDone = 0, batchesWhole = 0;
     const auto started = std::chrono::steady_clock::now();
     // The same file across rounds: each open has to recover whatever the last kill left.
     for (int round = 0; round < kRounds; ++round) {
@@ -113,17 +125,31 @@ TEST(StoredSettingsKill, EveryWriteThatReturnedSurvivesSigkill) {
         ASSERT_TRUE(s.persistent());
         ASSERT_EQ(s.movedAsidePath(), "") << "a killed writer must not leave a file we reject";
         for (int i : confirmed) {
-            if (i % 2 == 0) {
+            if (isBatch(i)) {
+                ASSERT_EQ(s.getInt(pairKey(round, i, 'a')), intFor(round, i)) << pairKey(round, i, 'a');
+                ASSERT_EQ(s.getString(pairKey(round, i, 'b')), stringFor(round, i)) << pairKey(round, i, 'b');
+            } else if (i % 2 == 0) {
                 ASSERT_EQ(s.getInt(keyFor(round, i)), intFor(round, i)) << keyFor(round, i);
             } else {
                 ASSERT_EQ(s.getString(keyFor(round, i)), stringFor(round, i)) << keyFor(round, i);
             }
         }
+        // Also the batch under way at the kill, acknowledged or not: both keys or neither.
+        const int next = confirmed.empty() ? 0 : confirmed.back() + 1;
+        for (int i = next; i < next + 3; ++i)
+            if (isBatch(i)) {
+                const bool a = s.hasKey(pairKey(round, i, 'a')), b = s.hasKey(pairKey(round, i, 'b'));
+                ASSERT_EQ(a, b) << "half of batch " << i << " was stored";
+                halfDone += a != b;
+                batchesWhole += a && b;
+            }
         totalConfirmed += static_cast<int>(confirmed.size());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("confirmed_writes", totalConfirmed);
-    std::printf("kill test: %d rounds, %d confirmed writes checked, %.2f s\n", kRounds, totalConfirmed, seconds);
+    std::printf("kill test: %d rounds, %d confirmed writes checked, 0 lost, %d half-done batches, %d unacknowledged batches "
+                "found whole, integrity ok every round, %.2f s\n",
+                kRounds, totalConfirmed, halfDone, batchesWhole, seconds);
     EXPECT_GT(totalConfirmed, 0) << "the writer never got a write through; the test checked nothing";
 }
 

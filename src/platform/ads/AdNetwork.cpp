@@ -42,7 +42,7 @@ struct State {
     double watchTime = AdNetwork::kDefaultWatchSeconds;
     Reward reward{"coins", 10.0};
     NativeAssets assets;
-    std::vector<AdNetwork::Request> requests;
+    std::deque<AdNetwork::Request> requests;
     std::optional<std::string> failShow;
     std::optional<OnScreen> onScreen;
 };
@@ -105,6 +105,8 @@ void schedule(AdNetwork::Report task) {
 
 std::optional<LoadAdError> decide(Format format, const std::string& unitId) {
     State& s = state();
+    // A long session asks for an advert with every level; only the latest are kept.
+    if (s.requests.size() >= AdNetwork::kKeptRequests) s.requests.pop_front();
     s.requests.push_back(AdNetwork::Request{format, unitId});
     if (unitId.empty()) {
         Log::error(std::string("Ads: ") + formatName(format) + " advert requested without a unit id");
@@ -209,7 +211,7 @@ std::optional<Format> AdNetwork::showing() {
     return s.onScreen->screen.format;
 }
 
-std::vector<AdNetwork::Request> AdNetwork::requests() { return state().requests; }
+std::vector<AdNetwork::Request> AdNetwork::requests() { return {state().requests.begin(), state().requests.end()}; }
 
 void AdNetwork::waitForLoads() {
     Worker& w = worker();

@@ -71,7 +71,8 @@ public:
     // The next show() of any full-screen advert fails with this message.
     static void failShow(std::string message = "The advert could not be shown.");
     static std::optional<Format> showing();
-    // Every load asked for since the last reset, in order.
+    // The latest kKeptRequests loads asked for since the last reset, in order.
+    static constexpr std::size_t kKeptRequests = 4096;
     static std::vector<Request> requests();
     // Blocks until the worker has posted every report under way (they are handled at the
     // next frame). Returns at once when synchronous.

@@ -1,7 +1,9 @@
 #include "platform/analytics/Analytics.h"
 
-#include <nlohmann/json.hpp>
+#include <filesystem>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
 
@@ -115,6 +117,10 @@ void Service::logEvent(const std::string& name, std::vector<Parameter> parameter
     std::lock_guard lock(mutex_);
     Event event{name, std::move(parameters), collectionEnabled_};
     appendToStore(event);
+    if (events_.size() >= kKeptEvents) {
+        events_.pop_front();
+        ++droppedEvents_;
+    }
     events_.push_back(std::move(event));
 }
 
@@ -155,14 +161,16 @@ void Service::setSessionTimeoutDuration(std::chrono::milliseconds duration) {
 
 std::vector<Event> Service::events() const {
     std::lock_guard lock(mutex_);
-    return events_;
+    return {events_.begin(), events_.end()};
 }
 
 std::vector<Event> Service::eventsSince(std::size_t& cursor) const {
     std::lock_guard lock(mutex_);
-    if (cursor > events_.size()) cursor = 0;  // the list was reset under the reader
-    std::vector<Event> out(events_.begin() + static_cast<std::ptrdiff_t>(cursor), events_.end());
-    cursor = events_.size();
+    const std::size_t end = droppedEvents_ + events_.size();
+    if (cursor > end) cursor = 0;  // the list was reset under the reader
+    const std::size_t from = cursor < droppedEvents_ ? 0 : cursor - droppedEvents_;
+    std::vector<Event> out(events_.begin() + static_cast<std::ptrdiff_t>(from), events_.end());
+    cursor = end;
     return out;
 }
 
@@ -219,6 +227,24 @@ void Service::appendToStore(const Event& event) {
     if (!store_) {
         Log::error("Analytics: cannot write event store '" + storePath_ + "'; keeping events in memory only");
         closeStore();
+        return;
+    }
+    if (static_cast<std::uintmax_t>(store_.tellp()) >= kStoreFileLimit) rotateStore();
+}
+
+void Service::rotateStore() {
+    // What the file holds counts as delivered: set it aside (the one before it goes) and
+    // start an empty one.
+    const std::string path = storePath_;
+    store_.close();
+    std::error_code ec;
+    std::filesystem::rename(path, path + ".1", ec);
+    if (ec) Log::error("Analytics: cannot set aside the full event store '" + path + "' (" + ec.message() + "); starting it again");
+    store_.clear();
+    store_.open(path, std::ios::out | std::ios::trunc);
+    if (!store_.is_open()) {
+        Log::error("Analytics: cannot reopen event store '" + path + "'; keeping events in memory only");
+        closeStore();
     }
 }
 
@@ -232,6 +258,7 @@ void Service::reset() {
     waitForIdle();
     std::lock_guard lock(mutex_);
     events_.clear();
+    droppedEvents_ = 0;
     collectionEnabled_ = false;
     userProperties_.clear();
     userId_.reset();

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -102,6 +103,12 @@ private:
 // An empty user-property value or user id clears it, as a null does in the real SDK.
 class Service {
 public:
+    // The latest events kept in memory; older ones have been delivered and are dropped.
+    static constexpr std::size_t kKeptEvents = 4096;
+    // The event store file is set aside as "<path>.1" (replacing an older one) once it holds
+    // this many bytes, so a long-lived install keeps at most about twice that on disk.
+    static constexpr std::uintmax_t kStoreFileLimit = 1 << 20;
+
     static Service& instance();
 
     void logEvent(const std::string& name, std::vector<Parameter> parameters);
@@ -110,10 +117,10 @@ public:
     void setUserId(const std::string& id);
     void setSessionTimeoutDuration(std::chrono::milliseconds duration);
 
-    // What it received, for tests and the automation driver.
+    // What it received and still keeps (the latest kKeptEvents), for tests and the driver.
     std::vector<Event> events() const;
-    // Events logged since `cursor` (a count of events); the cursor moves to the end. A cursor
-    // past the end (after reset) starts again from the first event.
+    // Kept events logged since `cursor` (a count of events ever logged); the cursor moves to
+    // the end. A cursor past the end (after reset) starts again from the first kept event.
     std::vector<Event> eventsSince(std::size_t& cursor) const;
     bool collectionEnabled() const;
     std::optional<std::string> userProperty(const std::string& name) const;
@@ -143,10 +150,12 @@ private:
     Service();
     DependencyStatus takeNextDependencyStatus();
     void appendToStore(const Event& event);  // caller holds mutex_
+    void rotateStore();                      // caller holds mutex_
     void closeStore();                       // caller holds mutex_
 
     mutable std::mutex mutex_;
-    std::vector<Event> events_;
+    std::deque<Event> events_;
+    std::size_t droppedEvents_ = 0;  // logged before events_.front()
     bool collectionEnabled_ = false;
     std::map<std::string, std::string> userProperties_;
     std::optional<std::string> userId_;

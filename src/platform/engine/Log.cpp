@@ -1,13 +1,16 @@
 #include "platform/engine/Log.h"
 
 #include <cstdio>
+#include <deque>
 
 namespace pk {
 namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::vector<Log::Line> lines;
+    // The latest kKeptLines lines; `dropped` lines came before lines.front().
+    std::deque<Log::Line> lines;
+    std::size_t dropped = 0;
     std::FILE* file = nullptr;
     bool echo = true;
 };
@@ -20,8 +23,10 @@ LogState& state() {
 void write(Log::Level level, const std::string& text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    // Bound memory on very long runs: keep the last 100k lines.
-    if (s.lines.size() >= 200000) s.lines.erase(s.lines.begin(), s.lines.begin() + 100000);
+    if (s.lines.size() >= Log::kKeptLines) {
+        s.lines.pop_front();
+        ++s.dropped;
+    }
     s.lines.push_back({level, text});
     const char* prefix = level == Log::Level::Error ? "[error] " : "[info] ";
     if (s.echo) std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
@@ -52,22 +57,24 @@ void Log::setEcho(bool toStandardError) {
 std::vector<Log::Line> Log::since(std::size_t& cursor) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (cursor > s.lines.size()) cursor = 0;  // the buffer was cleared or trimmed
-    std::vector<Line> out(s.lines.begin() + static_cast<std::ptrdiff_t>(cursor), s.lines.end());
-    cursor = s.lines.size();
+    const std::size_t end = s.dropped + s.lines.size();
+    if (cursor > end) cursor = end;  // a cursor from before the process's lines: nothing new
+    const std::size_t from = cursor < s.dropped ? 0 : cursor - s.dropped;
+    std::vector<Line> out(s.lines.begin() + static_cast<std::ptrdiff_t>(from), s.lines.end());
+    cursor = end;
     return out;
 }
 
 std::size_t Log::count() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return s.lines.size();
+    return s.dropped + s.lines.size();
 }
 
 std::vector<Log::Line> Log::all() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return s.lines;
+    return {s.lines.begin(), s.lines.end()};
 }
 
 bool Log::contains(const std::string& text) {
@@ -81,6 +88,7 @@ bool Log::contains(const std::string& text) {
 void Log::clear() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
+    s.dropped += s.lines.size();  // cursors taken before stay valid
     s.lines.clear();
 }
 

@@ -110,10 +110,11 @@ void LocalizationSettings::notifyChanged() {
     // A snapshot: a listener may add or remove listeners.
     const auto listeners = changeListeners_;
     const Locale active = selected_;
-    for (const auto& [id, listener] : listeners) {
+    for (const auto& entry : listeners) {
+        const auto id = entry.first;  // a plain copy: clang 14 cannot capture a structured binding
         bool stillThere = std::any_of(changeListeners_.begin(), changeListeners_.end(),
                                       [id](const auto& e) { return e.first == id; });
-        if (stillThere) listener(active);
+        if (stillThere) entry.second(active);
     }
 }
 

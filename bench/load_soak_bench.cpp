@@ -1,0 +1,80 @@
+// Level 3 replayed thousands of times through the level flow's replay, as a player retrying a
+// level would: each load logs, reports an analytics event (also to the event file) and builds
+// the level again. Resident memory is printed along the way; it should stay flat.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "level/UiManager.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/StoredSettings.h"
+#include "scenes/BuildList.h"
+#include "scenes/LevelAssembly.h"
+#include "scenes/LevelFile.h"
+
+namespace {
+
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_RepeatedLevelLoads(benchmark::State& state) {
+    const int loads = static_cast<int>(state.range(0));
+    char folder[] = "/tmp/pk-load-soak-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string events = std::string(folder) + "/analytics.jsonl";
+    pk::StoredSettings memory("");
+    pk::StoredSettings::setCurrent(&memory);
+    pk::Log::setEcho(false);
+    auto& analytics = pk::analytics::Service::instance();
+    analytics.setStorePath(events);
+    const scenes::LevelDescription level = *scenes::loadLevelFile("level3.json").level;
+    for (auto _ : state) {
+        pk::Engine engine;
+        scenes::registerBuildList(engine);
+        engine.addScene("Soak", [&level](pk::Scene&) { scenes::buildLevel(level); });
+        scenes::makeLongLivedServices();
+        engine.loadSceneNow(engine.buildIndexOf("Soak"));
+        double warm = 0.0, last = 0.0;
+        for (int load = 1; load <= loads; ++load) {
+            for (int f = 0; f < 3; ++f) engine.frame(1.0 / 60.0);
+            if (UiManager::Instance) UiManager::Instance->Replay();
+            engine.frame(1.0 / 60.0);
+            if (load % (loads / 5) == 0) {
+                last = residentMiB();
+                if (warm == 0.0) warm = last;
+                std::fprintf(stderr,
+                             "after %5d loads: resident %.1f MiB, heap in use %.1f MiB, log lines kept %zu, analytics events kept %zu\n",
+                             load, last, double(mallinfo2().uordblks) / (1024.0 * 1024.0), pk::Log::all().size(),
+                             analytics.events().size());
+            }
+        }
+        state.counters["rss_first_fifth_MiB"] = warm;
+        state.counters["rss_end_MiB"] = last;
+        state.counters["growth_KiB_per_1000_loads"] = (last - warm) * 1024.0 / (loads * 0.8 / 1000.0);
+        std::error_code ec;
+        state.counters["event_file_KiB"] = double(std::filesystem::file_size(events, ec)) / 1024.0;
+    }
+    analytics.reset();
+    pk::StoredSettings::setCurrent(nullptr);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RepeatedLevelLoads)->Arg(40000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
