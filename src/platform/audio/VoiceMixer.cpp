@@ -101,8 +101,10 @@ void VoiceMixer::targets(const Voice& v, float& left, float& right, bool& paused
 
 void VoiceMixer::render(float* out, int frames) {
     const auto began = std::chrono::steady_clock::now();
+    // Only what was queued when the buffer began: a game thread that keeps pushing must not
+    // keep the callback from its mixing.
     Command c;
-    while (queue_.pop(c)) apply(c);
+    for (std::size_t n = queue_.size(); n > 0 && queue_.pop(c); --n) apply(c);
     std::fill(out, out + 2 * std::max(frames, 0), 0.0f);
     int playing = 0;
     for (Voice& v : voices_) {
