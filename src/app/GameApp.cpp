@@ -80,7 +80,7 @@ int GameApp::start() {
     screen_ = std::make_unique<pk::UiScreen>();
     screen_->setScreen(
         pk::Vec2(static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)));
-    if (!options_.headless && !openWindow()) {
+    if (!options_.headless && !options_.bot && !openWindow()) {  // the bot plays unseen
         pk::Log::error("No window could be opened; running headless");
         options_.headless = true;
     }
