@@ -28,7 +28,7 @@ build_started=$SECONDS
 
 header() { sed -n "s|^// $1: *||p" "$2" | head -n 1; }
 flags=(-std=c++20 -g -O1 -fno-sanitize-recover=undefined -Isrc -DPARKLINE_DATA_ROOT="\"$PARKLINE_ROOT/data\""
-       $(pkg-config --cflags bullet))
+       $(pkg-config --cflags bullet sdl2 stb))
 
 # Every source a target is built from, compiled once (in parallel) for all the targets.
 # shellcheck disable=SC2086  # the sources lines are lists of paths and globs
@@ -52,7 +52,7 @@ fuzz_one() {
     for f in $(ls $(header fuzz-sources "$src")); do objects+=("$out/obj/${f%.cpp}.o"); done
     begin=$SECONDS
     clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined "$src" "${objects[@]}" \
-        $(pkg-config --libs bullet) -lsqlite3 -lpthread -o "$out/$name" >"$out/$name.log" 2>&1 || {
+        $(pkg-config --libs bullet sdl2 stb) -lsqlite3 -lpthread -o "$out/$name" >"$out/$name.log" 2>&1 || {
         echo "$name: build failed; see $out/$name.log" >&2
         return 1
     }
