@@ -95,8 +95,16 @@ inline Outcome runGame(const std::vector<std::string>& args, const std::string& 
     for (auto& a : argStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStrings;
+    // A variable the caller sets replaces the inherited one (getenv takes the first match).
+    auto overridden = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (name == "PARKLINE_DATA_DIR=") return true;
+        for (const auto& extra : extraEnv)
+            if (extra.rfind(name, 0) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PARKLINE_DATA_DIR=", 0) != 0) envStrings.emplace_back(*e);
+        if (!overridden(*e)) envStrings.emplace_back(*e);
     envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (auto& e : envStrings) envp.push_back(e.data());
