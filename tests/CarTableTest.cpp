@@ -44,17 +44,17 @@ TEST(CarTable, EveryReaderFollowsTheTable) {
     ASSERT_EQ(templates.size(), 4u);
     for (int i = 0; i < table.count(); ++i) {
         SCOPED_TRACE(i);
-        const CarSpec& spec = *table.car(i);
+        const CarSpec& entry = *table.car(i);
         auto& car = pk::instantiate(templates[static_cast<std::size_t>(i)]);
         EXPECT_EQ(car.name, "Car" + std::to_string(i));
-        EXPECT_FLOAT_EQ(car.get<pk::RigidBody>()->mass(), spec.tuning.mass);
-        EXPECT_EQ(car.find("Body")->get<BodyMesh>()->appearance, spec.model.body);
+        EXPECT_FLOAT_EQ(car.get<pk::RigidBody>()->mass(), entry.tuning.mass);
+        EXPECT_EQ(car.find("Body")->get<BodyMesh>()->appearance, entry.model.body);
         const pk::Vehicle& v = *car.get<pk::Vehicle>();
-        EXPECT_FLOAT_EQ(v.wheels[0].radius, spec.model.wheelRadius);
-        EXPECT_FLOAT_EQ(v.wheels[0].position.z - v.wheels[2].position.z, spec.model.wheelbase);
-        EXPECT_FLOAT_EQ(v.wheels[1].position.x - v.wheels[0].position.x, spec.model.track);
-        EXPECT_EQ(v.engine.gearRatios, spec.tuning.engine.gearRatios);
-        EXPECT_EQ(ShopScript::carPrice(i), spec.price);
+        EXPECT_FLOAT_EQ(v.wheels[0].radius, entry.model.wheelRadius);
+        EXPECT_FLOAT_EQ(v.wheels[0].position.z - v.wheels[2].position.z, entry.model.wheelbase);
+        EXPECT_FLOAT_EQ(v.wheels[1].position.x - v.wheels[0].position.x, entry.model.track);
+        EXPECT_EQ(v.engine.gearRatios, entry.tuning.engine.gearRatios);
+        EXPECT_EQ(ShopScript::carPrice(i), entry.price);
     }
     EXPECT_EQ(ShopScript::carPrice(table.count()), 0);
     EXPECT_EQ(table.car(table.count()), nullptr);

@@ -157,9 +157,9 @@ void ShopScript::SetPowers() {
     DataManager* data = DataManager::Instance.get();
     if (!data) return;
     const int s = data->selectedCarInShowroom;
-    const CarSpec* spec = CarTable::game().car(s);
-    if (!spec) return;  // not in the car table: keep the last car's ratings
-    const CarSpec& car = *spec;
+    const CarSpec* entry = CarTable::game().car(s);
+    if (!entry) return;  // not in the car table: keep the last car's ratings
+    const CarSpec& car = *entry;
     const std::string* tab = car.tab == "FerrariTab" ? &FerrariTab : car.tab == "asatonTab" ? &asatonTab : &porcheTab;
 
     if (CarName) CarName->setText(car.name);

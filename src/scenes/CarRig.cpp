@@ -65,9 +65,9 @@ void addTrigger(pk::SceneObject& car, const std::string& name, const pk::Vec3& a
 }
 
 // The vehicle package's tuning from the car table's entry.
-void tune(pk::Vehicle& vehicle, const CarSpec& spec) {
-    const CarModel& m = spec.model;
-    const CarTuning& t = spec.tuning;
+void tune(pk::Vehicle& vehicle, const CarSpec& entry) {
+    const CarModel& m = entry.model;
+    const CarTuning& t = entry.tuning;
     const float halfTrack = m.track * 0.5f, halfBase = m.wheelbase * 0.5f;
     // Mounts high enough that the wheels stand the car's origin on the road.
     vehicle.wheels = pk::Vehicle::fourWheels(halfTrack, halfBase, -halfBase, m.wheelRadius + t.suspension.restLength, m.wheelRadius);
@@ -94,14 +94,14 @@ void tune(pk::Vehicle& vehicle, const CarSpec& spec) {
     vehicle.damage.rearZoneStart = -(m.length * 0.5f - 1.1f);
 }
 
-void buildCar(pk::SceneObject& car, const CarSpec& spec, std::size_t bodyVertices) {
+void buildCar(pk::SceneObject& car, const CarSpec& entry, std::size_t bodyVertices) {
     car.tag = "Player";
-    const CarModel& m = spec.model;
+    const CarModel& m = entry.model;
     const BodyBox box = carBodyBox(m);
 
     auto& body = car.add<pk::RigidBody>();
-    body.setMass(spec.tuning.mass);
-    body.setCenterOfMass(pk::Vec3(0.0f, spec.tuning.centreOfMassHeight, 0.0f));  // low, so the car does not roll on every turn
+    body.setMass(entry.tuning.mass);
+    body.setCenterOfMass(pk::Vec3(0.0f, entry.tuning.centreOfMassHeight, 0.0f));  // low, so the car does not roll on every turn
     body.setAngularDrag(0.05f);
 
     auto& shell = pk::create("Body", &car);
@@ -121,7 +121,7 @@ void buildCar(pk::SceneObject& car, const CarSpec& spec, std::size_t bodyVertice
     car.find("UnderTrigger")->add<Carundertrigger>();
 
     auto& vehicle = car.add<pk::Vehicle>();
-    tune(vehicle, spec);
+    tune(vehicle, entry);
     CarLooks looks = dressCar(car, m, &shell);
     auto& carLook = car.add<pk::VehicleLook>();
     carLook.vehicle = vehicle;
