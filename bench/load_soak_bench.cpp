@@ -19,15 +19,9 @@
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/LevelFile.h"
+#include "ResidentMemory.h"
 
 namespace {
-
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 void BM_RepeatedLevelLoads(benchmark::State& state) {
     const int loads = static_cast<int>(state.range(0));

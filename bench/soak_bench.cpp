@@ -15,15 +15,9 @@
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/LevelFile.h"
+#include "ResidentMemory.h"
 
 namespace {
-
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 void BM_TenGameHoursOfPlay(benchmark::State& state) {
     pk::StoredSettings memory("");
