@@ -36,9 +36,14 @@ parkline_build() {
         cmake_args+=("$1")
         shift
     done
+    # A compiler cache, where the machine has one, makes rebuilds in several checkouts cheap.
+    if command -v ccache >/dev/null 2>&1 && [ "${PARKLINE_CCACHE:-1}" != 0 ]; then
+        cmake_args=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "${cmake_args[@]}")
+    fi
     cmake -S "$PARKLINE_ROOT" -B "$PARKLINE_ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${cmake_args[@]}" >&2
     local jobs
-    jobs="$(nproc 2>/dev/null || echo 2)"
+    # PARKLINE_JOBS caps the build's parallelism on a machine shared with other builds.
+    jobs="${PARKLINE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
     if [ ${#targets[@]} -gt 0 ]; then
         cmake --build "$PARKLINE_ROOT/$dir" -j "$jobs" --target "${targets[@]}" >&2
     else
