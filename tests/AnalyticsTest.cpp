@@ -91,13 +91,16 @@ TEST_P(AnalyticsDependencyStatus, NextStatusIsUsedOnceThenAvailable) {
     service.setNextDependencyStatus(status);
     auto first = checkAndFixDependenciesAsync();
     auto second = checkAndFixDependenciesAsync();
-    EXPECT_FALSE(first->result().has_value()) << "the check should end later, on a worker";
 
-    std::promise<DependencyStatus> seen;
-    first->continueWith([&seen](DependencyStatus s) { seen.set_value(s); });
+    // The check ends on a worker, not in the caller. (Whether it has ended by the time the
+    // caller looks depends on the machine's load, so that is not asserted.)
+    std::promise<std::pair<DependencyStatus, std::thread::id>> seen;
+    first->continueWith([&seen](DependencyStatus s) { seen.set_value({s, std::this_thread::get_id()}); });
     auto future = seen.get_future();
     ASSERT_EQ(future.wait_for(2s), std::future_status::ready);
-    EXPECT_EQ(future.get(), status);
+    const auto [got, thread] = future.get();
+    EXPECT_EQ(got, status);
+    EXPECT_NE(thread, std::this_thread::get_id());
     service.waitForIdle();
     EXPECT_EQ(first->result(), status);
     EXPECT_EQ(second->result(), DependencyStatus::Available);
