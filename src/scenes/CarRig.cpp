@@ -16,6 +16,7 @@
 #include "world/BodyMesh.h"
 #include "world/Deform.h"
 #include "world/Get_Damege_data.h"
+#include "world/GuideLines.h"
 #include "world/RigCamera.h"
 #include "world/VehicleCamera.h"
 
@@ -24,6 +25,7 @@
 #include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/VehicleLook.h"
 #include "scenes/CarLooks.h"
+#include "scenes/Looks.h"
 #include "sounds/GameSounds.h"
 
 namespace scenes {
@@ -151,6 +153,11 @@ void buildCar(pk::SceneObject& car, const CarSpec& entry, std::size_t bodyVertic
     deform.collisionSounds = crashSounds();
     deform.filter.emplace_back(mesh);
     car.add<Get_Damege_data>();
+    auto& guide = car.add<GuideLines>();
+    guide.halfWidth = m.width * 0.5f;
+    guide.frontZ = m.length * 0.5f;
+    guide.rearZ = -m.length * 0.5f;
+    guide.material = look("guideLine");
 }
 }  // namespace
 
