@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/LocalizationScript.h"
+#include "frontend/UIController.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -137,6 +138,7 @@ TEST_F(ScreenBuilderTest, AValueThatDoesNotFitLeavesItsFieldAndTheRestIsBuilt) {
         {R"({"type": "Probe", "count": "three"})", "Probe.count: expected a whole number, not \"three\""},
         {R"({"type": "Probe", "count": 1e12})", "Probe.count: expected a whole number"},
         {R"({"type": "Text", "color": "#12345"})", "Text.color: expected a colour"},
+        {R"({"type": "Image", "icons": {"sound_on": 3}})", "Image.icons: expected an icon as a string"},
         {R"({"type": "Button", "onClick": [{"target": "A", "component": "Probe", "method": "Fly"}]})",
          "Probe has no operation \"Fly\""},
         {R"({"type": "Animator", "controller": {"name": "G", "layers": [{"name": "Base", "states": [], "transitions": [{"from": "X", "to": "Y"}]}]}})",
@@ -161,6 +163,7 @@ TEST_F(ScreenBuilderTest, EveryShippedScreenFileBuildsCleanly) {
     const std::filesystem::path folder = std::filesystem::path(PARKLINE_DATA_ROOT) / "screens";
     // What the files reach outside themselves by absolute path.
     pk::create("LocalizationScript").add<LocalizationScript>();
+    pk::create("UIController").add<UIController>();
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".json") continue;

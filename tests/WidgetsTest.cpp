@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
 
 namespace {
 
@@ -125,6 +127,49 @@ TEST_F(WidgetsTest, ToggleNotifiesOnlyOnRealChanges) {
     toggle.setIsOn(true);
     EXPECT_EQ(journal, (std::vector<std::string>{"flag:on", "flag:on"}));
     EXPECT_TRUE(toggle.isOn());
+}
+
+TEST_F(WidgetsTest, AToggleGroupKeepsOneOnAndItsHandlersSeeOnlyTheNewChoice) {
+    auto& holder = pk::create("Controls");
+    auto& group = holder.add<pk::ToggleGroup>();
+    std::vector<pk::Toggle*> members;
+    for (const char* name : {"A", "B", "C"}) {
+        auto& t = pk::create(name, &holder).add<pk::Toggle>();
+        t.group = group;
+        members.push_back(&t);
+    }
+    // Under the group's object but not in it.
+    auto& loose = pk::create("Loose", &holder).add<pk::Toggle>();
+    loose.setIsOn(true);
+    members[2]->object().setActive(false);  // hidden members are still kept in line
+    members[2]->setIsOnWithoutNotify(true);
+
+    std::vector<std::string> seen;
+    for (pk::Toggle* t : members)
+        t->onValueChanged.addListener([&, t](bool on) {
+            int onCount = 0;
+            for (pk::Toggle* m : members) onCount += m->isOn();
+            seen.push_back(t->object().name + (on ? ":on/" : ":off/") + std::to_string(onCount));
+        });
+
+    members[0]->setIsOn(true);
+    members[1]->setIsOn(true);
+    members[1]->setIsOn(false);  // switching one off leaves none on; nothing else changes
+    EXPECT_EQ(seen, (std::vector<std::string>{"A:on/1", "B:on/1", "B:off/0"}));
+    EXPECT_FALSE(members[0]->isOn());
+    EXPECT_FALSE(members[2]->isOn());
+    EXPECT_TRUE(loose.isOn());
+}
+
+TEST_F(WidgetsTest, AnImagesIconFollowsItsSprite) {
+    auto& image = pk::create("Sound").add<pk::Image>();
+    image.setIcons({{"sound_on", "on"}, {"sound_off", "off"}});
+    image.setSprite("sound_off");
+    EXPECT_EQ(image.icon(), "off");
+    image.setSprite("sound_on");
+    EXPECT_EQ(image.icon(), "on");
+    image.setSprite("other");
+    EXPECT_EQ(image.icon(), "");
 }
 
 TEST_F(WidgetsTest, SliderClampsAndRounds) {

@@ -8,6 +8,8 @@
 #include "frontend/UIController.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ScreenBuilder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -21,6 +23,7 @@
 #include "scenes/MenuDressing.h"
 #include "scenes/MenuPanelsRig.h"
 #include "scenes/ResultScreensRig.h"
+#include "scenes/ScreenFiles.h"
 #include "scenes/ServiceTemplates.h"
 #include "scenes/SplashScene.h"
 #include "scenes/Widgets.h"
@@ -29,9 +32,6 @@
 namespace scenes {
 
 namespace {
-
-// The lowest volume a slider can reach: -80 dB, the mixer's silence.
-constexpr float kQuietestVolume = 0.0001f;
 
 pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, pk::Component& target,
                         const std::string& method, pk::Json arg = pk::Json()) {
@@ -77,74 +77,32 @@ void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
     panel.setActive(false);
 }
 
-// A layout choice, captioned with its steering kind and the side of its steering control.
-pk::Toggle& layoutToggle(pk::SceneObject& parent, const std::string& name, const std::string& kindKey,
-                         const std::string& sideKey) {
-    auto& toggle = pk::create(name, &parent).add<pk::Toggle>();
-    localize(textChild(toggle.object(), "Kind", kindKey), kindKey);
-    localize(textChild(toggle.object(), "Side", sideKey), sideKey);
-    return toggle;
+// The component of type T at `path` under `root`; a part missing from its screen file is
+// logged and left empty, and the menu runs without it.
+template <class T>
+pk::Ref<T> part(pk::SceneObject* root, const std::string& path) {
+    pk::SceneObject* o = root ? (path.empty() ? root : root->find(path)) : nullptr;
+    T* found = o ? o->get<T>() : nullptr;
+    if (root && !found) pk::Log::error("MainMenu: " + root->name + "/" + path + " is missing or carries no " + T::kTypeName);
+    return pk::Ref<T>(found);
 }
 
 void buildSettings(pk::SceneObject& canvas, UIController& menu) {
-    auto& dialog = pk::create("SettingsDialog", &canvas);
+    pk::SceneObject* dialog = pk::ScreenBuilder::build(screenPath("Settings"), &canvas).top("SettingsDialog");
     menu.settingsDialog = dialog;
-    localize(textChild(dialog, "Title", "SETTINGS"), "settings.title");
     menu.soundOn = "sound_on";
     menu.soundOff = "sound_off";
     menu.musicOn = "music_on";
     menu.musicOff = "music_off";
-    auto& soundSwitch = button(dialog, "Sound", menu, "SoundBtn");
-    menu.sound = soundSwitch.add<pk::Image>();
-    localize(textChild(soundSwitch, "Text", "SOUND"), "settings.sound");
-    auto& musicSwitch = button(dialog, "Music", menu, "MusicBtn");
-    menu.music = musicSwitch.add<pk::Image>();
-    localize(textChild(musicSwitch, "Text", "MUSIC"), "settings.music");
-
-    auto& soundSlider = pk::create("SoundSlider", &dialog).add<pk::Slider>();
-    soundSlider.setRange(kQuietestVolume, 1.0f);
-    soundSlider.setValueWithoutNotify(1.0f);
-    soundSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "SoundVolume");
-    menu.SoundSlider = soundSlider;
-    localize(textChild(soundSlider.object(), "Caption", "SOUND VOLUME"), "settings.soundVolume");
-    auto& musicSlider = pk::create("MusicSlider", &dialog).add<pk::Slider>();
-    musicSlider.setRange(0.0f, 1.0f);
-    musicSlider.setValueWithoutNotify(1.0f);
-    musicSlider.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "MusicVolume");
-    menu.MusicSlider = musicSlider;
-    localize(textChild(musicSlider.object(), "Caption", "MUSIC VOLUME"), "settings.musicVolume");
-
-    auto& language = pk::create("LangDropDown", &dialog).add<pk::Dropdown>();
-    language.setOptions({"English", "Português"});
-    language.onValueChanged.addBinding(pk::Ref<pk::Component>(&menu), "LanguageChange");
-    menu.LangDropDown = language;
-    localize(textChild(language.object(), "Caption", "LANGUAGE"), "settings.language");
-
-    auto& layouts = pk::create("Controls", &dialog);
-    localize(textChild(layouts, "Caption", "CONTROLS"), "settings.controls");
-    pk::Toggle& slhs = layoutToggle(layouts, "SLHS", "settings.steeringWheel", "settings.left");
-    pk::Toggle& srhs = layoutToggle(layouts, "SRHS", "settings.steeringWheel", "settings.right");
-    pk::Toggle& blhs = layoutToggle(layouts, "BLHS", "settings.steeringButtons", "settings.left");
-    pk::Toggle& brhs = layoutToggle(layouts, "BRHS", "settings.steeringButtons", "settings.right");
-    menu.SLHS = slhs;
-    menu.SRHS = srhs;
-    menu.BLHS = blhs;
-    menu.BRHS = brhs;
-    // One layout at a time: switching one on switches the others off first, so the menu's
-    // handler sees only the new choice.
-    std::vector<pk::Ref<pk::Toggle>> group{slhs, srhs, blhs, brhs};
-    for (pk::Toggle* t : {&slhs, &srhs, &blhs, &brhs}) {
-        pk::Ref<pk::Toggle> self(t);
-        t->onValueChanged.addListener([self, group](bool on) {
-            if (!on) return;
-            for (const auto& other : group)
-                if (other && other != self) other->setIsOnWithoutNotify(false);
-        });
-        t->onValueChanged.addValueBinding(pk::Ref<pk::Component>(&menu), "ToggleButton");
-    }
-
-    localize(textChild(button(dialog, "Close", menu, "settingsOff"), "Text", "CLOSE"), "settings.close");
-    dialog.setActive(false);
+    menu.sound = part<pk::Image>(dialog, "Sound");
+    menu.music = part<pk::Image>(dialog, "Music");
+    menu.SoundSlider = part<pk::Slider>(dialog, "SoundSlider");
+    menu.MusicSlider = part<pk::Slider>(dialog, "MusicSlider");
+    menu.LangDropDown = part<pk::Dropdown>(dialog, "LangDropDown");
+    menu.SLHS = part<pk::Toggle>(dialog, "Controls/SLHS");
+    menu.SRHS = part<pk::Toggle>(dialog, "Controls/SRHS");
+    menu.BLHS = part<pk::Toggle>(dialog, "Controls/BLHS");
+    menu.BRHS = part<pk::Toggle>(dialog, "Controls/BRHS");
 }
 
 void buildExitPanel(pk::SceneObject& canvas, UIController& menu) {
@@ -218,10 +176,11 @@ void buildMainMenu(pk::Scene&) {
     }
 
     if (menu.body) buildFrontPage(*menu.body, menu);
+    // The advert panel sits under the dialogs, which cover it while they are open.
+    buildNativeAdPanel(canvas, menu);
     buildDailyReward(canvas, menu);
     buildSettings(canvas, menu);
     buildExitPanel(canvas, menu);
-    buildNativeAdPanel(canvas, menu);
 
     auto& loading = pk::instantiate(loadingPanelTemplate(), &canvas);
     loading.setActive(false);

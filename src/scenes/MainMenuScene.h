@@ -15,8 +15,8 @@ class Scene;
 //     SettingsButton
 //   CarUi, ShowroomUI (NextButton -> NextButtonShowLevelUI, EnterButton), CarsList
 //   DailyRewardPannel: Claim (-> DailyRewardClaim), RewardButton (-> DailyRewardAdClaim)
-//   SettingsDialog: Sound, Music (switch buttons), SoundSlider, MusicSlider, LangDropDown,
-//     SLHS, SRHS, BLHS, BRHS (toggles, one on at a time), Close
+//   SettingsDialog (data/screens/Settings.json): Sound, Music (switch buttons), SoundSlider,
+//     MusicSlider, LangDropDown, Controls/SLHS, SRHS, BLHS, BRHS (toggles of one group), Close
 //   ExitPannel: Yes, No
 //   AdNativePanel: Icon, Choices, Headline, Body, CallToAction, Advertiser
 //   LevelLoading (the loading panel)

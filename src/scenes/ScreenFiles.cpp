@@ -22,11 +22,16 @@
 #include "platform/engine/Registry.h"
 #include "platform/localization/LocalizedText.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Scrollbar.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace scenes {
@@ -64,6 +69,7 @@ void registerScreenTypes() {
     std::call_once(once, [] {
         ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar,
                   pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls>();
+        ensureAll<pk::Toggle, pk::ToggleGroup, pk::Slider, pk::Dropdown, pk::RawImage>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
     });

@@ -117,9 +117,11 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         ScreenRect body = down ? ScreenRect{r.x, r.y + 4.0f * s, r.w, r.h} : r;
         pass.box(body, down ? scaled(face, 0.8f) : face, radius, 1.0f, 0.12f);
         pass.outline(body, Color{1, 1, 1, enabled ? 0.85f : 0.4f}, radius, std::max(2.0f, 4.0f * s));
-        // A button showing only a picture shows its caption in place of the artwork.
-        if (image && !text && sheet_) {
-            const std::string& caption = sheet_->caption(image->sprite());
+        // A button showing only a picture shows its icon in place of the artwork.
+        if (image && !text) {
+            const std::string& caption = !image->icon().empty() ? image->icon()
+                                         : sheet_                ? sheet_->caption(image->sprite())
+                                                                 : image->icon();
             if (!caption.empty())
                 pass.text(caption, ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
                           std::min(body.h * 0.42f, 72.0f * s), kWhite, UiPass::Align::Centre, false);
@@ -171,17 +173,19 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         if (image->fillAmount() < 1.0f) shown.w = r.w * image->fillAmount();
         const bool fullScreen = r.w >= layout.screen().x * 0.95f && r.h >= layout.screen().y * 0.95f;
         const float imageRadius = fullScreen ? 0.0f : std::min(radius, 36.0f * s);
-        if (panel && !fullScreen && c.a > 0.5f)
+        if (image->shadow || (panel && !fullScreen && c.a > 0.5f))
             pass.box(ScreenRect{r.x, r.y + 10 * s, r.w, r.h}, kShadow, imageRadius, 16 * s);
         pass.box(shown, c, imageRadius, 1.0f, panel ? 0.0f : 0.06f);
         // A picture's name is the best hint of what it shows where no artwork is loaded.
         const std::string n = lower(image->sprite() + " " + o.name);
-        const char* icon = has(n, "star")   ? "\xE2\x98\x85"
+        const char* icon = !image->icon().empty()             ? image->icon().c_str()
+                           : has(n, "star")                   ? "\xE2\x98\x85"
                            : has(n, "lock") && !has(n, "clock") ? "\xE2\x9A\xA0"
-                           : has(n, "coin") ? "\xE2\x97\x8F"
-                                            : nullptr;
-        if (icon && !panel && r.h > 8)
-            pass.text(icon, r, r.h * 0.7f, has(n, "lock") ? kWhite : kYellow, UiPass::Align::Centre, false);
+                           : has(n, "coin")                   ? "\xE2\x97\x8F"
+                                                              : nullptr;
+        if (icon && (!panel || !image->icon().empty()) && r.h > 8)
+            pass.text(icon, r, r.h * 0.7f, has(n, "coin") || has(n, "star") ? kYellow : kWhite, UiPass::Align::Centre,
+                      false);
     } else if (const RawImage* raw = o.get<RawImage>()) {
         pass.box(r, isDefaultWhite(raw->color()) ? Color{0.3f, 0.34f, 0.4f, 1.0f} : raw->color(), std::min(radius, 24 * s));
     }

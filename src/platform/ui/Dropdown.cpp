@@ -35,7 +35,9 @@ void Dropdown::addOptions(const std::vector<std::string>& more) {
 }
 
 void Dropdown::reflect(Reflector<Dropdown>& r) {
-    r.field("value", &Dropdown::value_).field("options", &Dropdown::options_).method("setValue", &Dropdown::setValue);
+    r.field("value", &Dropdown::value_).field("options", &Dropdown::options_)
+        .field("onValueChanged", &Dropdown::onValueChanged)
+        .method("setValue", &Dropdown::setValue);
 }
 
 }  // namespace pk

@@ -51,6 +51,7 @@ void Slider::reflect(Reflector<Slider>& r) {
         .field("minValue", &Slider::min_)
         .field("maxValue", &Slider::max_)
         .field("interactable", &Slider::interactable)
+        .field("onValueChanged", &Slider::onValueChanged)
         .method("setValue", &Slider::setValue);
 }
 
