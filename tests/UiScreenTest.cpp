@@ -10,6 +10,7 @@
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiScreen.h"
@@ -178,6 +179,72 @@ TEST_F(UiScreenTest, ADropdownOpensItsListAndPicksARow) {
     ui.up(0, {50, 50});
     EXPECT_EQ(ui.openDropdown(), nullptr);
     EXPECT_EQ(dropdown.value(), 1);
+}
+
+// A horizontal view 800 wide over content 2000 wide holding ten 200-wide buttons.
+class ScrollViewTest : public UiScreenTest {
+protected:
+    void SetUp() override {
+        rect(viewObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 300});
+        view.vertical = false;
+        view.content = rect(contentObject, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {2000, 300});
+        for (int i = 0; i < 10; ++i) {
+            auto& cell = pk::create("Cell" + std::to_string(i), &contentObject);
+            rect(cell, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {200, 300}, {200.0f * i, 0});
+            cells.push_back(&cell.add<pk::Button>());
+        }
+        ui.setScreen({1920, 1080});
+    }
+    float cellX(int i) { return ui.layout().find(&cells[i]->object())->rect.x; }
+
+    pk::SceneObject& viewObject = pk::create("View", &canvas);
+    pk::ScrollRect& view = viewObject.add<pk::ScrollRect>();
+    pk::SceneObject& contentObject = pk::create("Content", &viewObject);
+    std::vector<pk::Button*> cells;
+};
+
+TEST_F(ScrollViewTest, TheContentMovesWithThePositionAndTheViewClipsIt) {
+    const float left = 960 - 400;  // the view's left edge on screen
+    struct Case {
+        float position;
+        int firstShown;  // the cell at the view's left edge
+    } cases[] = {{0.0f, 0}, {0.5f, 3}, {1.0f, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        view.setHorizontalNormalizedPosition(c.position);
+        EXPECT_NEAR(cellX(c.firstShown), left, 0.5f);
+        // A cell inside the view is reached; one scrolled out is not, though it is laid out.
+        const pk::ScreenRect in = ui.layout().find(&cells[c.firstShown + 1]->object())->rect;
+        EXPECT_EQ(ui.hit(in.centre()), &cells[c.firstShown + 1]->object());
+        const pk::UiNode* out = ui.layout().find(&cells[c.position < 1.0f ? 9 : 0]->object());
+        ASSERT_NE(out, nullptr);
+        EXPECT_FALSE(out->clip.contains(out->rect.centre()));
+        EXPECT_NE(ui.hit(out->rect.centre()), out->object);
+    }
+    // Moving the content directly is read back as the position.
+    view.content->anchoredPosition.x = -600;
+    EXPECT_NEAR(view.horizontalNormalizedPosition(), 0.5f, 1e-6);
+}
+
+TEST_F(ScrollViewTest, ASwipeMovesTheContentWithTheFingerAndDoesNotClick) {
+    view.setHorizontalNormalizedPosition(0.0f);
+    const float before = cellX(2);
+    int clicks = 0;
+    cells[2]->onClick.addListener([&] { ++clicks; });
+    // Down on a cell, 300 pixels to the left: the content follows by as much.
+    ui.down(0, {1000, 540});
+    ui.move(0, {850, 540});
+    ui.move(0, {700, 540});
+    ui.up(0, {700, 540});
+    EXPECT_NEAR(cellX(2), before - 300, 0.5f);
+    EXPECT_NEAR(view.horizontalNormalizedPosition(), 300.0f / 1200.0f, 1e-5);
+    // Past the end it stops at the end.
+    ui.down(0, {900, 540});
+    ui.move(0, {-3000, 540});
+    ui.up(0, {-3000, 540});
+    EXPECT_FLOAT_EQ(view.horizontalNormalizedPosition(), 1.0f);
+    EXPECT_NEAR(cellX(9) + 200, 960 + 400, 0.5f);
+    EXPECT_EQ(clicks, 0);
 }
 
 }  // namespace

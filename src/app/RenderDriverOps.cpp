@@ -81,7 +81,9 @@ void installRenderOps(Driver& driver, pk::Renderer* renderer, pk::UiScreen& scre
         const pk::ScreenRect& r = node->rect;
         const pk::Vec2 size = layout.screen();
         const pk::Vec2 centre = r.centre();
-        const bool inside = centre.x >= 0 && centre.y >= 0 && centre.x < size.x && centre.y < size.y;
+        // A part scrolled out of its view is not there to tap, even where nothing covers it.
+        const bool inside = centre.x >= 0 && centre.y >= 0 && centre.x < size.x && centre.y < size.y &&
+                            node->clip.contains(centre);
         // Reached when nothing in front stops the tap first: it lands on the object, on one of
         // its parts (which hands it up), or on nothing at all for a label.
         pk::SceneObject* top = inside ? screen.topAt(centre) : nullptr;

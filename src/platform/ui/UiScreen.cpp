@@ -1,6 +1,7 @@
 #include "platform/ui/UiScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Input.h"
 #include "platform/ui/Button.h"
@@ -119,9 +120,14 @@ void UiScreen::drag(Finger& f, Vec2 at) {
         auto* s = target->get<ScrollRect>();
         const Vec2 moved = at - f.start;
         Vec2 p = f.startPosition;
+        // The content follows the finger: a swipe the length of the content's travel goes
+        // from one end to the other (the view's own size where the travel is not known).
+        const float pixels = layout_.scale();
+        const float across = s->travel(0).value_or(r.w / pixels) * pixels;
+        const float down = s->travel(1).value_or(r.h / pixels) * pixels;
         // Dragging content left shows what is to its right.
-        if (s->horizontal) p.x = std::clamp(f.startPosition.x - moved.x / r.w, 0.0f, 1.0f);
-        if (s->vertical) p.y = std::clamp(f.startPosition.y + moved.y / r.h, 0.0f, 1.0f);
+        if (s->horizontal && across > 0.0f) p.x = std::clamp(f.startPosition.x - moved.x / across, 0.0f, 1.0f);
+        if (s->vertical && down > 0.0f) p.y = std::clamp(f.startPosition.y + moved.y / down, 0.0f, 1.0f);
         s->velocity = Vec2(s->horizontal ? -(at.x - f.last.x) : 0.0f, s->vertical ? (at.y - f.last.y) : 0.0f);
         s->setNormalizedPosition(p);
     }
@@ -135,7 +141,21 @@ void UiScreen::move(int finger, Vec2 at) {
     auto it = fingers_.find(finger);
     if (it == fingers_.end()) return;
     layout();
-    drag(it->second, at);
+    Finger& f = it->second;
+    // A press that turns into a swipe inside a scroll view is the view's: the button under the
+    // finger does not click, the content follows instead.
+    if ((f.kind == Kind::Button || f.kind == Kind::Toggle) && f.target) {
+        const Vec2 moved = at - f.start;
+        if (std::abs(moved.x) + std::abs(moved.y) > kSwipeSlop * layout_.scale())
+            for (SceneObject* p = f.target->parent(); p; p = p->parent())
+                if (auto* view = p->get<ScrollRect>(); view && view->enabled()) {
+                    f.kind = Kind::Scroll;
+                    f.target = Ref<SceneObject>(p);
+                    f.startPosition = view->normalizedPosition();
+                    break;
+                }
+    }
+    drag(f, at);
     it->second.last = at;
 }
 

@@ -34,6 +34,9 @@ public:
     void down(int finger, Vec2 at);
     void move(int finger, Vec2 at);
     void up(int finger, Vec2 at);
+    // How far (reference units) a press inside a scroll view moves before it is a swipe.
+    static constexpr float kSwipeSlop = 24.0f;
+
     // Every finger lifted without clicking (the window lost, the scene changed).
     void cancelAll();
 
