@@ -180,6 +180,21 @@ TEST_F(LevelListTest, ProgressSurvivesARelaunchOnTheSameStore) {
     expectCells(lists.practice, 3, 12);
 }
 
+TEST_F(LevelListTest, TheLevelToPlayNextIsMarkedAndSnappedIntoTheMiddleOfTheView) {
+    launchWithLists();
+    for (int u : {1, 2, 9, 30}) {
+        SCOPED_TRACE(u);
+        setProgress(u, 1);
+        show(lists.main);
+        for (int k = 0; k < 30; ++k)
+            EXPECT_EQ(lists.main.menu->Levels[k]->find("Current")->activeSelf(), k == u - 1) << "level " << k + 1;
+        // The snap stays within the content's travel, so the arrows go on from where it left it.
+        const float x = lists.main.scrollView->horizontalNormalizedPosition();
+        EXPECT_NEAR(x, static_cast<float>((u - 1) / 2) / 14.0f, 1e-5);
+        hide(lists.main);
+    }
+}
+
 TEST_F(LevelListTest, SnappingWorksInTheScrollViewsOwnSpace) {
     launchWithLists();
     // A scaled, moved scroll view: the offset is taken in world units, the result in its space.

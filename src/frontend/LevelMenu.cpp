@@ -89,6 +89,10 @@ void LevelMenu::Build() {
     }
 
     pk::SceneObject* highest = Levels[static_cast<std::size_t>(open - 1)].get();
+    // The level to play next is marked, where the cell has a marker.
+    for (const auto& cell : Levels)
+        if (cell)
+            if (pk::SceneObject* marker = cell->find("Current")) marker->setActive(cell.get() == highest);
     pk::RectTransform* row = highest && highest->parent() ? highest->parent()->get<pk::RectTransform>() : nullptr;
     if (row)
         SnapTo(*row);

@@ -9,8 +9,11 @@
 #include "controls/CarControls.h"
 #include "controls/GearSliderControl.h"
 #include "controls/Kestrel_Gear_Custom.h"
+#include "frontend/LevelMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/SplashScreen.h"
+#include "garage/AllCarMenu.h"
+#include "garage/ShopScript.h"
 #include "garage/UnlockNewCars.h"
 #include "level/GameLose.h"
 #include "level/GameWin.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -67,11 +71,12 @@ void ensureAll() {
 void registerScreenTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar,
+        ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar, pk::ScrollRect, pk::Slider,
                   pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls>();
         ensureAll<pk::Toggle, pk::ToggleGroup, pk::Slider, pk::Dropdown, pk::RawImage>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
+        ensureAll<LevelMenu, ShopScript, AllCarMenu>();
     });
 }
 
