@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "platform/engine/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <memory>
