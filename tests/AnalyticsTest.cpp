@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -362,6 +363,39 @@ TEST(AnalyticsWorkerPool, DelayedTasksAllRunAndEarlierDueRunsFirst) {
         pool.post([&ran] { ++ran; }, WorkerPool::Clock::duration::max());
     }
     EXPECT_EQ(ran.load(), 300);
+}
+
+// Without threads (the browser build) the main loop runs the due tasks once a frame: nothing
+// runs before it is due, due tasks run in due order, and a wait runs whatever is left.
+TEST(AnalyticsWorkerPool, MainLoopPoolRunsDueTasksOnlyWhenTheLoopAsks) {
+    std::vector<int> order;
+    WorkerPool pool(1, WorkerPool::Mode::MainLoop);
+    pool.post([&] { order.push_back(3); }, std::chrono::hours(1));
+    pool.post([&] { order.push_back(2); }, 1ms);
+    pool.post([&] { order.push_back(1); });
+    EXPECT_TRUE(order.empty());  // posting runs nothing
+    std::this_thread::sleep_for(5ms);
+    WorkerPool::runDueOnMainLoop();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+    std::size_t cursor = pk::Log::count();
+    pool.post([] { throw std::runtime_error("main-loop boom"); });
+    pool.post([&] {
+        EXPECT_TRUE(pool.onWorkerThread());
+        pool.waitForIdle();  // from inside a task: refused, not recursed into
+        order.push_back(4);
+    });
+    pool.waitForIdle();
+    EXPECT_EQ(errorsSince(cursor, "main-loop boom"), 1u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3}));
+    EXPECT_FALSE(pool.onWorkerThread());
+
+    // A pool gone with tasks queued is no longer visited.
+    auto gone = std::make_unique<WorkerPool>(1, WorkerPool::Mode::MainLoop);
+    gone->post([&] { order.push_back(5); });
+    gone.reset();
+    WorkerPool::runDueOnMainLoop();
+    EXPECT_EQ(order.size(), 4u);
 }
 
 namespace {

@@ -215,6 +215,8 @@ std::vector<AdNetwork::Request> AdNetwork::requests() { return {state().requests
 
 void AdNetwork::waitForLoads() {
     Worker& w = worker();
+    // Without threads nothing else would run the loads while this waits.
+    w.pool.waitForIdle();
     std::unique_lock lock(w.mutex);
     w.idle.wait(lock, [&w] { return w.inFlight == 0; });
 }
