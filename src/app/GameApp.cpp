@@ -159,15 +159,47 @@ int GameApp::runBot(std::ostream& out) {
 int GameApp::runAutomation(std::istream& in, std::ostream& out) {
     // Scripts must see the same game every run: adverts load at once instead of after a
     // delay on the network's thread (their reports still arrive at the next frame).
-    pk::ads::AdNetwork::setSynchronous(true);
-    Driver driver(engine_);
-    installAdsOps(driver);
-    installDriveOps(driver);
-    installQaOps(driver);
-    installRenderOps(driver, renderer_, *screen_);
-    const int code = driver.run(in, out);
-    pk::Log::info(driver.quitRequested() ? "Automation: quit" : "Automation: end of input");
+    Driver& d = driver();
+    const int code = d.run(in, out);
+    pk::Log::info(d.quitRequested() ? "Automation: quit" : "Automation: end of input");
     return code;
+}
+
+Driver& GameApp::driver() {
+    if (!driver_) {
+        pk::ads::AdNetwork::setSynchronous(true);
+        driver_ = std::make_unique<Driver>(engine_);
+        installAdsOps(*driver_);
+        installDriveOps(*driver_);
+        installQaOps(*driver_);
+        installRenderOps(*driver_, renderer_, *screen_);
+    }
+    return *driver_;
+}
+
+bool GameApp::playFrame() {
+    if (pk::Application::quitRequested()) return false;
+    double dt = kFrameTime;
+    if (window_) {
+        if (!input_) input_ = std::make_unique<pk::SdlInput>();
+        const auto notices = input_->pump(window_->drawableSize(), window_->pixelRatio(), *screen_, true);
+        if (notices.quit) return false;
+        if (notices.background) pk::Application::notifyPause(true);
+        if (notices.foreground) pk::Application::notifyPause(false);
+        if (notices.background || notices.foreground) background_ = notices.background;
+        const auto now = std::chrono::steady_clock::now();
+        if (lastFrame_ != std::chrono::steady_clock::time_point{})
+            dt = std::min(std::chrono::duration<double>(now - lastFrame_).count(), kMaxFrameTime);
+        lastFrame_ = now;
+    }
+    engine_.frame(dt);
+    return !pk::Application::quitRequested();
+}
+
+void GameApp::pumpInput() {
+    if (!window_) return;
+    if (!input_) input_ = std::make_unique<pk::SdlInput>();
+    input_->pump(window_->drawableSize(), window_->pixelRatio(), *screen_, false);
 }
 
 int GameApp::runRealTime() {
@@ -184,29 +216,16 @@ int GameApp::runRealTime() {
     using Steady = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(kFrameTime));
     auto next = Steady::now();
-    auto last = next;
-    pk::SdlInput input;
-    bool background = false;
+    lastFrame_ = next;
     while (!pk::Application::quitRequested() && !stopSignal) {
-        double dt = kFrameTime;
-        if (window_) {
-            const auto notices = input.pump(window_->drawableSize(), window_->pixelRatio(), *screen_, true);
-            if (notices.quit) break;
-            if (notices.background) pk::Application::notifyPause(true);
-            if (notices.foreground) pk::Application::notifyPause(false);
-            if (notices.background || notices.foreground) background = notices.background;
-            const auto now = Steady::now();
-            dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameTime);
-            last = now;
-        }
-        engine_.frame(dt);
+        if (!playFrame()) break;
         next += step;
         const auto now = Steady::now();
         // A long stall (debugger, suspended process) is not made up with a burst of frames.
         if (now - next > 10 * step) next = now;
         // With a window, vsync paces the loop; the sleep covers drivers without it and the
         // background, where nothing is drawn.
-        if (!window_ || background || now < next - step / 2) std::this_thread::sleep_until(next);
+        if (!window_ || background_ || now < next - step / 2) std::this_thread::sleep_until(next);
     }
     const std::string frames = std::to_string(engine_.framesRun()) + " frames";
     if (stopSignal)

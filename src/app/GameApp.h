@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -12,10 +13,13 @@ class Speakers;
 class StoredSettings;
 class Window;
 class Renderer;
+class SdlInput;
 class UiScreen;
 }  // namespace pk
 
 namespace app {
+
+class Driver;
 
 // The game process: the engine, the data folder, the log file, the stored settings and
 // the scene list, then one of the run modes. Owns everything it sets up and takes it down
@@ -38,6 +42,16 @@ public:
     // driver's streams in automation mode.
     int run(std::istream& in, std::ostream& out);
 
+    // For a loop the platform drives (the browser's), after start():
+    // one frame of play in real time: the window's events, then the engine's frame. False
+    // once the window or the game asks to quit.
+    bool playFrame();
+    // The window's events only (automation: touches still arrive between commands).
+    void pumpInput();
+    // The automation driver with every op installed, made on first use.
+    Driver& driver();
+    bool inBackground() const { return background_; }
+
     // A build index from a scene name or a decimal build index; nullopt when neither.
     static std::optional<int> findScene(const pk::Engine& engine, const std::string& nameOrIndex);
 
@@ -57,6 +71,10 @@ private:
     pk::Renderer* renderer_ = nullptr;    // owned by the engine; null when headless
     pk::Engine engine_;  // after settings_ and window_, so it goes first
     std::unique_ptr<pk::Speakers> speakers_;  // after engine_: detaches from it before it goes
+    std::unique_ptr<pk::SdlInput> input_;
+    std::unique_ptr<Driver> driver_;  // after engine_: goes before it
+    std::chrono::steady_clock::time_point lastFrame_{};
+    bool background_ = false;
 };
 
 }  // namespace app
