@@ -12,6 +12,7 @@
 #include "platform/engine/Time.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/Vehicle.h"
+#include "replay/RunRecorder.h"
 #include "world/Get_Damege_data.h"
 
 namespace {
@@ -20,7 +21,8 @@ pk::Vehicle* playerVehicle() { return pk::Vehicle::active().get(); }
 
 bool levelOver() { return UiManager::Instance && UiManager::Instance->gameOver; }
 
-void lose(const char* why) {
+void lose(LossReason reason, const char* why) {
+    RunRecorder::noteLoss(reason);
     if (UiManager::Instance)
         UiManager::Instance->GameOver(false);
     else
@@ -98,12 +100,12 @@ void CarController::fixedUpdate() {
     for (int i = 0; i < static_cast<int>(vehicle->wheels.size()); ++i)
         if (pk::SceneObject* ground = vehicle->wheelGround(i); ground && pk::contains(ground->tag, "DeathFloor"))
             onDeathFloor = true;
-    if (onDeathFloor && !wheelOnDeathFloor_) lose("came down on a death floor");
+    if (onDeathFloor && !wheelOnDeathFloor_) lose(LossReason::DeathFloor, "came down on a death floor");
     wheelOnDeathFloor_ = onDeathFloor;
 }
 
 void CarController::update() {
-    if (transform().position().y < kFallHeight) lose("fell off the course");
+    if (transform().position().y < kFallHeight) lose(LossReason::FellOff, "fell off the course");
 
     auto* vehicle = playerVehicle();
     const bool grounded = vehicle ? vehicle->isGrounded() : true;  // no package car: nothing to judge
@@ -113,7 +115,7 @@ void CarController::update() {
     }
     NotGroundedCount += 1;
     if (NotGroundedCount > kAirborneFrames) {
-        lose("stayed in the air too long");
+        lose(LossReason::Airborne, "stayed in the air too long");
         NotGroundedCount = 0;
     }
 }
@@ -124,8 +126,8 @@ void CarController::onCollisionEnter(const pk::Collision& collision) {
     if (!hit) return;
     if (!hitCollider) hitCollider = hit;
 
-    if (pk::contains(hit->tag, "DeathFloor")) lose("touched a death floor");
-    if (readDamage().atLeast(kCrashDamage) && !pk::contains(hitCollider->name, "Floor")) lose("is wrecked");
+    if (pk::contains(hit->tag, "DeathFloor")) lose(LossReason::DeathFloor, "touched a death floor");
+    if (readDamage().atLeast(kCrashDamage) && !pk::contains(hitCollider->name, "Floor")) lose(LossReason::Damaged, "is wrecked");
     if (pk::contains(hit->tag, "Obstacle")) obstacleRule(collision);
 }
 
@@ -133,7 +135,7 @@ void CarController::obstacleRule(const pk::Collision& collision) {
     pk::SceneObject& hit = *collision.object;
     pk::SceneObject& hitCollider = collision.colliderObject ? *collision.colliderObject : hit;
 
-    if (readDamage().atLeast(kObstacleDamage)) lose("hit an obstacle too damaged to go on");
+    if (readDamage().atLeast(kObstacleDamage)) lose(LossReason::Damaged, "hit an obstacle too damaged to go on");
 
     if (hitCollider.get<pk::RigidBody>()) {
         if (hit.childCount() > 0) {

@@ -2,6 +2,7 @@
 
 #include "level/UiManager.h"
 #include "platform/engine/Log.h"
+#include "replay/RunRecorder.h"
 
 void CarRoofTrigger::onTriggerStay(const pk::TriggerContact& other) {
     pk::SceneObject* o = other.object.get();
@@ -11,5 +12,6 @@ void CarRoofTrigger::onTriggerStay(const pk::TriggerContact& other) {
         pk::Log::error("The car is on its roof but the level has no flow to end");
         return;
     }
+    RunRecorder::noteLoss(pk::contains(o->tag, "Container") ? LossReason::Container : LossReason::Roof);
     UiManager::Instance->GameOver(false);
 }

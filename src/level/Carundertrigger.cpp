@@ -2,6 +2,7 @@
 
 #include "level/UiManager.h"
 #include "platform/engine/Log.h"
+#include "replay/RunRecorder.h"
 
 void Carundertrigger::onTriggerEnter(const pk::TriggerContact& other) {
     pk::SceneObject* o = other.object.get();
@@ -11,5 +12,6 @@ void Carundertrigger::onTriggerEnter(const pk::TriggerContact& other) {
         pk::Log::error("The car's underside is caught but the level has no flow to end");
         return;
     }
+    RunRecorder::noteLoss(pk::contains(o->tag, "Container") ? LossReason::Container : LossReason::Underside);
     UiManager::Instance->GameOver(false);
 }

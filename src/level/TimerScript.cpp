@@ -9,6 +9,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "replay/RunRecorder.h"
 #include "sounds/GameSounds.h"
 
 std::string TimerScript::format(float t) {
@@ -53,6 +54,8 @@ void TimerScript::update() {
 }
 
 void TimerScript::TimesUp() {
+    RunRecorder::noteLoss(LossReason::TimeUp);
+    if (RunRecorder::Instance) RunRecorder::Instance->lost();
     if (CanvasHeader::Instance) {
         if (CanvasHeader::Instance->RHSC) CanvasHeader::Instance->RHSC->setActive(false);
         if (CanvasHeader::Instance->LHSC) CanvasHeader::Instance->LHSC->setActive(false);

@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Names.h"
 #include "platform/engine/Settings.h"
+#include "replay/RunRecorder.h"
 #include "services/AdsManager.h"
 
 namespace {
@@ -81,6 +82,7 @@ void UiManager::GameOver(bool win) {
     gameOver = true;
 
     if (!win) {
+        if (RunRecorder::Instance) RunRecorder::Instance->lost();
         if (AudioManager::Instance) AudioManager::Instance->PlayAudio(AudioManager::Instance->gameOver);
         startRoutine("waitToShowUI", waitToShowUI(loseScreen));
         if (AdsManager::Instance) AdsManager::Instance->adDisplayCount -= 1;
@@ -90,6 +92,7 @@ void UiManager::GameOver(bool win) {
     auto& store = pk::settings();
     // The unlock and the coins are one commit: a kill keeps both or neither.
     store.batch([&] { storeWin(store); });
+    if (RunRecorder::Instance) RunRecorder::Instance->won();
     if (AudioManager::Instance) AudioManager::Instance->PlayAudio(AudioManager::Instance->Win);
     if (DataManager::Instance) DataManager::Instance->updateVariables();
     startRoutine("waitToShowUI", waitToShowUI(winScreen));

@@ -13,6 +13,7 @@
 #include "scenes/CarRig.h"
 #include "scenes/ControlsRig.h"
 #include "scenes/Looks.h"
+#include "scenes/ReplayRig.h"
 #include "scenes/ResultScreensRig.h"
 #include "scenes/WorldRig.h"
 #include "world/FirstLevelDemo.h"
@@ -205,10 +206,11 @@ void buildLevel(const LevelDescription& level) {
     ResultScreensInfo info;
     info.steering = controls.right.steering;
     info.turnButtons = controls.right.turnButtons;
-    buildResultScreens(canvas, info);
+    const ResultScreens screens = buildResultScreens(canvas, info);
     buildTimer(canvas, level.time);
     buildCameraRig(pk::Engine::current().activeScene());
     buildSpawner(level.start, carTemplates());
+    buildReplayRig({level.time, controls.header.get(), screens.loseScreen.get()});
 
     for (const Prop& prop : level.props) {
         switch (prop.kind) {

@@ -86,11 +86,12 @@ void VehicleCamera::update() {
 void VehicleCamera::lateUpdate() {
     pk::SceneObject* car = playerCar_.get();
     pk::RigidBody* body = playerRigid.get();
-    if (!car || !body) return;
+    if (!car) return;
 
     const pk::Transform& carT = car->transform();
     const pk::Vec3 carPos = carT.position();
-    const float vz = (glm::inverse(body->transform().rotation()) * body->velocity()).z;
+    // A car without a body of its own (a replay's copy) is followed as if driving forwards.
+    const float vz = body ? (glm::inverse(body->transform().rotation()) * body->velocity()).z : 0.0f;
 
     float wantedHeading = headingOf(carT.rotation());
     const float wantedHeight = carPos.y + height;

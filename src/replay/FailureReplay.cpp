@@ -1,0 +1,68 @@
+#include "replay/FailureReplay.h"
+
+#include <algorithm>
+
+#include "level/CarController.h"
+#include "level/UiManager.h"
+#include "platform/localization/LocalizedText.h"
+#include "world/VehicleCamera.h"
+
+void FailureReplay::play(std::vector<CarPose> clip, LossReason reason) {
+    if (clip.empty()) return;  // lost before the first recorded step: nothing to show
+    clip_ = std::move(clip);
+    reason_ = reason;
+    waiting_ = true;
+}
+
+void FailureReplay::followCopy() {
+    if (VehicleCamera::Instance && copy) VehicleCamera::Instance->SetPlayerCar(*copy);
+}
+
+void FailureReplay::begin() {
+    waiting_ = false;
+    playing_ = true;
+    frame_ = 0;
+    if (pk::SceneObject* c = copy.get()) {
+        c->setActive(true);
+        clip_.front().applyTo(*c, copyWheels);
+    }
+    followCopy();
+    if (pk::SceneObject* label = reasonLabel.get()) {
+        const char* key = lossReasonKey(reason_);
+        label->setActive(*key != '\0');
+        if (auto* words = label->get<pk::loc::LocalizedText>()) words->setKey(key);
+    }
+}
+
+void FailureReplay::end() {
+    playing_ = false;
+    waiting_ = false;
+    if (pk::SceneObject* c = copy.get()) c->setActive(false);
+    if (pk::SceneObject* label = reasonLabel.get()) label->setActive(false);
+    if (VehicleCamera::Instance && CarController::Instance) VehicleCamera::Instance->SetPlayerCar(CarController::Instance->object());
+}
+
+void FailureReplay::update() {
+    const bool shown = loseScreen && loseScreen->activeSelf();
+    const bool decided = UiManager::Instance && UiManager::Instance->gameOver;
+    if (waiting_ && shown && decided) begin();
+    // A revive hides the screen and sends the player on: the camera goes back to the car.
+    if (playing_ && (!shown || !decided)) end();
+}
+
+void FailureReplay::fixedUpdate() {
+    if (!playing_) return;
+    ++frame_;
+    if (frame_ >= clipSteps() + kHoldSteps) {
+        frame_ = 0;
+        followCopy();  // from the clip's end back to its start in one cut, not a long swing
+    }
+    if (pk::SceneObject* c = copy.get())
+        clip_[static_cast<std::size_t>(std::min(frame_, clipSteps() - 1))].applyTo(*c, copyWheels);
+}
+
+void FailureReplay::reflect(pk::Reflector<FailureReplay>& r) {
+    r.method("playing", &FailureReplay::playing)
+        .method("frame", &FailureReplay::frame)
+        .method("clipSteps", &FailureReplay::clipSteps);
+}

@@ -1,0 +1,84 @@
+#include "scenes/ReplayRig.h"
+
+#include <filesystem>
+
+#include "core/DataManager.h"
+#include "garage/CarTable.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+#include "replay/FailureReplay.h"
+#include "replay/GhostCar.h"
+#include "replay/ReplaySettings.h"
+#include "replay/RunRecorder.h"
+#include "scenes/CarLooks.h"
+#include "scenes/Looks.h"
+
+namespace scenes {
+
+namespace {
+
+const CarModel& modelOf(int car) {
+    const CarTable& table = CarTable::game();
+    if (const CarSpec* spec = table.car(car)) return spec->model;
+    pk::Log::error("The ghost was parked in car " + std::to_string(car) + ", which the car table lacks; showing car 0");
+    return table.car(0)->model;
+}
+
+// Every visual of the car in one translucent look: nothing of it hides the course behind.
+void makeGhostly(pk::SceneObject& car) {
+    const pk::Material& ghost = look("ghost");
+    for (pk::Visual* v : car.getAllInChildren<pk::Visual>(true)) {
+        v->setMaterial(ghost);
+        v->setLit(true);  // the faint glow of the ghost look shows on every part
+    }
+}
+
+std::filesystem::path ghostFolder() {
+    const pk::StoredSettings& store = pk::settings();
+    if (!store.persistent() || store.path().empty()) return {};
+    return std::filesystem::path(store.path()).parent_path();
+}
+
+}  // namespace
+
+void buildReplayRig(const ReplayRigInfo& info) {
+    pk::BuildScope scope;
+    const int level = pk::Engine::current().activeSceneIndex();
+    auto& holder = pk::create("RunRecorder");
+    auto& recorder = holder.add<RunRecorder>();
+    recorder.levelSeconds = info.levelSeconds;
+    if (const std::filesystem::path folder = ghostFolder(); !folder.empty()) {
+        recorder.ghostFile = GhostFile::pathFor(folder, level);
+        recorder.best = GhostFile::load(recorder.ghostFile);
+    }
+    if (info.header)
+        if (pk::SceneObject* best = info.header->find("BestTime")) {
+            recorder.bestTimePanel = best;
+            if (pk::SceneObject* value = best->find("Value")) recorder.bestTimeText = value->get<pk::Text>();
+        }
+
+    if (recorder.best && replay::switchedOn(replay::kGhostKey)) {
+        auto& ghost = pk::create("GhostCar");
+        const CarLooks looks = dressCar(ghost, modelOf(recorder.best->car));
+        makeGhostly(ghost);
+        auto& playback = ghost.add<GhostCar>();
+        playback.poses = std::make_shared<const std::vector<CarPose>>(recorder.best->poses);
+        playback.wheels = looks.wheels;
+    }
+
+    if (replay::switchedOn(replay::kFailureReplayKey)) {
+        auto& replayHolder = pk::create("FailureReplay");
+        auto& replay = replayHolder.add<FailureReplay>();
+        auto& copy = pk::create("ReplayCar");
+        const CarLooks looks = dressCar(copy, modelOf(DataManager::Instance ? DataManager::Instance->selectedcar : 0));
+        copy.setActive(false);
+        replay.copy = copy;
+        replay.copyWheels = looks.wheels;
+        replay.loseScreen = info.loseScreen;
+        if (info.loseScreen) replay.reasonLabel = info.loseScreen->find("ReplayReason");
+        recorder.failureReplay = replay;
+    }
+}
+
+}  // namespace scenes
