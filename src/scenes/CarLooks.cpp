@@ -33,11 +33,9 @@ CarLooks dressCar(pk::SceneObject& car, const CarModel& model, pk::SceneObject* 
     body.setModel(model.body);
     looks.body = body;
 
-    // The cabin: the top of the body box, over the middle; the model shapes it within.
-    const pk::Vec3 cabinSize(box.size.x * 0.9f, box.size.y * 0.42f, box.size.z * 0.5f);
-    const pk::Vec3 cabinAt(0.0f, box.centre.y + (box.size.y - cabinSize.y) * 0.5f, -box.size.z * 0.05f);
-    part(car, "Cabin", pk::MeshKind::CarCabin, cabinSize, paint, cabinAt, model.body);
-    part(car, "Glass", pk::MeshKind::CarGlass, cabinSize * 1.01f, look("glass"), cabinAt, model.body);
+    // The cabin and its windows fill the body's box too: the model shapes each within it.
+    part(car, "Cabin", pk::MeshKind::CarCabin, box.size, paint, box.centre, model.body);
+    part(car, "Glass", pk::MeshKind::CarGlass, box.size, look("glass"), box.centre, model.body);
 
     // The vehicle's wheel order: front left, front right, rear left, rear right.
     const float x = model.track * 0.5f, z = model.wheelbase * 0.5f;
@@ -47,9 +45,9 @@ CarLooks dressCar(pk::SceneObject& car, const CarModel& model, pk::SceneObject* 
     for (int i = 0; i < 4; ++i)
         looks.wheels.push_back(part(car, "Wheel" + std::to_string(i), pk::MeshKind::Wheel, wheelSize, look("tyre"), wheels[i]));
 
-    // Lamps in the tail, just proud of the body's back face.
+    // Lamps in the tail, just proud of the body's back face, above the bumper.
     const float tailZ = -box.size.z * 0.5f - 0.01f;
-    const float lampY = box.centre.y + box.size.y * 0.1f;
+    const float lampY = box.centre.y - box.size.y * 0.2f;
     const pk::Vec3 lamp(0.3f, 0.12f, 0.04f);
     for (float side : {-1.0f, 1.0f}) {
         const char* s = side < 0.0f ? "L" : "R";

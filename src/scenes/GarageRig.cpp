@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "scenes/CarLooks.h"
 #include "scenes/Looks.h"
+#include "scenes/MenuDressing.h"
 #include "scenes/Widgets.h"
 
 namespace scenes {
@@ -88,6 +89,8 @@ void buildShowroom(pk::SceneObject& canvas, Garage& g) {
     auto& floor = pk::create("Floor", &room);
     floor.transform().setLocalPosition(pk::Vec3(0.0f, -0.25f, 6.0f));
     addVisual(floor, pk::MeshKind::Box, pk::Vec3(40.0f, 0.1f, 40.0f), "showroomFloor");
+    // Over the menu's own camera while the showroom is open: the car turns mid-screen.
+    buildStageCamera(room, "ShowroomCamera", pk::Vec3(0.0f, 2.6f, -1.8f), pk::Vec3(0.0f, 0.55f, 6.0f), 42.0f, 1.0f);
     room.setActive(false);
 }
 

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
+#include "platform/render/CarMeshes.h"
 #include "platform/render/MeshLibrary.h"
 
 namespace pk {
@@ -44,7 +47,7 @@ void main() {
 )";
 
 // Instanced shapes: attributes 0-1 the corner and its face normal, 2-5 the model matrix
-// columns, 6 the colour, 7 the glow (rgb) and surface kind (a).
+// columns, 6 the colour, 7 the glow (rgb) and surface kind (a), 8 the corner's own paint.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -54,6 +57,7 @@ layout(location = 4) in vec4 aM2;
 layout(location = 5) in vec4 aM3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aGlow;
+layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform mat4 uSunViewProj;
 out vec3 vNormal;
@@ -68,7 +72,7 @@ void main() {
     vWorld = world.xyz;
     vNormal = normalize(transpose(inverse(mat3(m))) * aNormal);
     vSun = uSunViewProj * world;
-    vColor = aColor;
+    vColor = vec4(mix(aColor.rgb, aTint.rgb, aTint.a), aColor.a);
     gl_Position = uViewProj * world;
 }
 )";
@@ -105,8 +109,8 @@ void main() {
     if (dot(n, toEye) < 0.0) n = -n;  // shapes are drawn from both sides
     vec3 albedo = vColor.rgb;
     int surface = int(vGlow.a + 0.5);
-    if (surface == 1) albedo *= 0.96 + 0.07 * grain(vWorld * 2.0);
-    else if (surface == 2) albedo *= 0.95 + 0.08 * grain(vWorld);
+    if (surface == 1) albedo *= 0.97 + 0.04 * grain(vWorld * 2.0);
+    else if (surface == 2) albedo *= 0.97 + 0.035 * grain(vWorld * 0.5);
     else if (surface == 3) albedo = mix(albedo, vec3(0.05), step(0.5, fract((vWorld.x + vWorld.z) * 1.2)));
     float sun = max(dot(n, -uSun), 0.0) * shadow(n);
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
@@ -135,11 +139,12 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-UnitMesh unitMesh(MeshKind kind) {
+UnitMesh unitMesh(MeshKind kind, const std::string& model) {
     switch (kind) {
         case MeshKind::Box:
-        case MeshKind::CarBody:
             return MeshLibrary::box();
+        case MeshKind::CarBody:
+            return CarMeshes::body(model);
         case MeshKind::Ramp:
             return MeshLibrary::ramp();
         case MeshKind::Cylinder:
@@ -147,10 +152,11 @@ UnitMesh unitMesh(MeshKind kind) {
         case MeshKind::Cone:
             return MeshLibrary::cone(14);
         case MeshKind::CarCabin:
+            return CarMeshes::cabin(model);
         case MeshKind::CarGlass:
-            return MeshLibrary::cabin();
+            return CarMeshes::glass(model);
         case MeshKind::Wheel:
-            return MeshLibrary::wheel(12);
+            return MeshLibrary::wheel(14);
         case MeshKind::BayLines:
             return MeshLibrary::bayLines();
         case MeshKind::Arrow:
@@ -158,6 +164,18 @@ UnitMesh unitMesh(MeshKind kind) {
     }
     return MeshLibrary::box();
 }
+
+// A component's reflected number, when it has one that is finite.
+std::optional<float> numberField(const Component& c, const char* name) {
+    try {
+        const Json v = Registry::field(c, name);
+        if (v.is_number() && std::isfinite(v.get<float>())) return v.get<float>();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+bool isCarPart(MeshKind kind) { return kind == MeshKind::CarBody || kind == MeshKind::CarCabin || kind == MeshKind::CarGlass; }
 
 WorldInstance instanceOf(const Visual& v) {
     const Transform& t = v.object().transform();
@@ -208,30 +226,6 @@ bool WorldPass::init(bool desktopGl) {
     gl.GenVertexArrays(1, &skyVao_);
     gl.GenBuffers(1, &instanceBuffer_);
 
-    for (int k = 0; k < kMeshKinds; ++k) {
-        const UnitMesh mesh = unitMesh(static_cast<MeshKind>(k));
-        MeshBuffers& b = meshes_[k];
-        gl.GenVertexArrays(1, &b.vao);
-        gl.BindVertexArray(b.vao);
-        gl.GenBuffers(1, &b.vertices);
-        gl.BindBuffer(GL_ARRAY_BUFFER, b.vertices);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * 4), mesh.vertices.data(), GL_STATIC_DRAW);
-        gl.EnableVertexAttribArray(0);
-        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        gl.EnableVertexAttribArray(1);
-        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
-        gl.GenBuffers(1, &b.indices);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 2), mesh.indices.data(),
-                      GL_STATIC_DRAW);
-        b.count = static_cast<GLsizei>(mesh.indices.size());
-        for (GLuint a = 2; a < 8; ++a) {
-            gl.EnableVertexAttribArray(a);
-            gl.VertexAttribDivisor(a, 1);
-        }
-    }
-    gl.BindVertexArray(0);
-
     gl.GenTextures(1, &shadowMap_);
     gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -260,26 +254,135 @@ void WorldPass::gather(Engine& engine) {
         const std::uint64_t tv = v->object().transform().version();
         if (c.visualVersion != v->version() || c.transformVersion != tv) {
             c.instance = instanceOf(*v);
+            c.instance.meshId = sharedMesh(v->mesh(), isCarPart(v->mesh()) ? v->model() : std::string());
             c.visualVersion = v->version();
             c.transformVersion = tv;
+            c.dentVersion = ~0ull;
         }
+        if (c.dentVersion != v->dentVersion()) dent(*v, c);
+        if (c.dentedMesh >= 0) c.instance.meshId = c.dentedMesh;
         instances_.push_back(c.instance);
     }
     std::stable_sort(instances_.begin(), instances_.end(), [](const WorldInstance& a, const WorldInstance& b) {
         if (a.translucent != b.translucent) return !a.translucent;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.meshId != b.meshId) return a.meshId < b.meshId;
         return a.castsShadow > b.castsShadow;
     });
     batches_.clear();
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         const WorldInstance& w = instances_[i];
-        if (!batches_.empty() && batches_.back().mesh == w.mesh && batches_.back().translucent == w.translucent &&
+        if (!batches_.empty() && batches_.back().mesh == w.meshId && batches_.back().translucent == w.translucent &&
             batches_.back().castsShadow == w.castsShadow) {
             ++batches_.back().count;
         } else {
-            batches_.push_back(Batch{w.mesh, w.translucent, w.castsShadow, i, 1});
+            batches_.push_back(Batch{w.meshId, w.translucent, w.castsShadow, i, 1});
         }
     }
+}
+
+int WorldPass::sharedMesh(MeshKind kind, const std::string& model) {
+    auto [it, added] = shared_.try_emplace({kind, model}, static_cast<int>(meshes_.size()));
+    if (added) {
+        meshes_.emplace_back();
+        meshes_.back().shape = unitMesh(kind, model);
+    }
+    return it->second;
+}
+
+void WorldPass::dent(const Visual& v, Cached& c) {
+    c.dentVersion = v.dentVersion();
+    const auto& rest = v.restShape();
+    const auto& now = v.dentedShape();
+    // A body still on the shell it was given (shared by every car of its kind) is undented.
+    const bool dented = rest && now && rest != now && !rest->empty() && rest->size() == now->size();
+    if (!dented) {
+        if (c.dentedMesh >= 0) meshes_[static_cast<std::size_t>(c.dentedMesh)].free = true;
+        c.dentedMesh = -1;
+        return;
+    }
+    const int baseId = sharedMesh(v.mesh(), isCarPart(v.mesh()) ? v.model() : "");
+    if (c.dentedMesh < 0) {
+        const auto slot = std::find_if(meshes_.begin(), meshes_.end(), [](const MeshSlot& m) { return m.free; });
+        if (slot != meshes_.end()) {
+            slot->free = false;
+            c.dentedMesh = static_cast<int>(slot - meshes_.begin());
+        } else {
+            c.dentedMesh = static_cast<int>(meshes_.size());
+            meshes_.emplace_back();
+        }
+        c.nearest.clear();
+    }
+    // Taken only now: making the slot may have moved every shape.
+    const UnitMesh& base = meshes_[static_cast<std::size_t>(baseId)].shape;
+    // Each corner of the drawn shape, in the object's space, moves with its nearest shell vertex.
+    const Vec3 size = v.size(), offset = v.offset();
+    const std::size_t corners = base.vertexCount();
+    if (c.nearest.size() != corners) {
+        c.nearest.assign(corners, 0);
+        for (std::size_t k = 0; k < corners; ++k) {
+            const float* p = &base.vertices[k * UnitMesh::kStride];
+            const Vec3 at = offset + size * Vec3(p[0], p[1], p[2]);
+            float best = std::numeric_limits<float>::max();
+            for (std::size_t i = 0; i < rest->size(); ++i) {
+                const Vec3 d = (*rest)[i] - at;
+                const float d2 = glm::dot(d, d);
+                if (d2 < best) best = d2, c.nearest[k] = static_cast<std::uint32_t>(i);
+            }
+        }
+    }
+    MeshSlot& slot = meshes_[static_cast<std::size_t>(c.dentedMesh)];
+    slot.shape = base;
+    for (std::size_t k = 0; k < corners; ++k) {
+        float* p = &slot.shape.vertices[k * UnitMesh::kStride];
+        const std::uint32_t i = c.nearest[k];
+        const Vec3 moved = Vec3(p[0], p[1], p[2]) + ((*now)[i] - (*rest)[i]) / size;
+        if (!std::isfinite(moved.x) || !std::isfinite(moved.y) || !std::isfinite(moved.z)) continue;
+        p[0] = moved.x, p[1] = moved.y, p[2] = moved.z;
+    }
+    slot.shape.flatNormals();
+    slot.dirty = true;
+}
+
+void WorldPass::forget(const Component& component) {
+    const auto it = cache_.find(&component);
+    if (it == cache_.end()) return;
+    if (it->second.dentedMesh >= 0) meshes_[static_cast<std::size_t>(it->second.dentedMesh)].free = true;
+    cache_.erase(it);
+}
+
+void WorldPass::uploadMeshes() {
+    for (MeshSlot& b : meshes_) {
+        if (!b.dirty || b.free) continue;
+        b.dirty = false;
+        if (!b.vao) {
+            gl.GenVertexArrays(1, &b.vao);
+            gl.GenBuffers(1, &b.vertices);
+            gl.GenBuffers(1, &b.indices);
+            gl.BindVertexArray(b.vao);
+            gl.BindBuffer(GL_ARRAY_BUFFER, b.vertices);
+            constexpr GLsizei stride = UnitMesh::kStride * sizeof(float);
+            gl.EnableVertexAttribArray(0);
+            gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+            gl.EnableVertexAttribArray(1);
+            gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
+            gl.EnableVertexAttribArray(8);
+            gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+            for (GLuint a = 2; a < 8; ++a) {
+                gl.EnableVertexAttribArray(a);
+                gl.VertexAttribDivisor(a, 1);
+            }
+        } else {
+            gl.BindVertexArray(b.vao);
+        }
+        gl.BindBuffer(GL_ARRAY_BUFFER, b.vertices);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.shape.vertices.size() * sizeof(float)), b.shape.vertices.data(),
+                      GL_DYNAMIC_DRAW);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.shape.indices.size() * 2), b.shape.indices.data(),
+                      GL_STATIC_DRAW);
+        b.count = static_cast<GLsizei>(b.shape.indices.size());
+    }
+    gl.BindVertexArray(0);
 }
 
 void WorldPass::upload() {
@@ -303,7 +406,7 @@ void WorldPass::upload() {
 void WorldPass::drawBatches(bool translucent, bool shadowPass) {
     for (const Batch& b : batches_) {
         if (b.translucent != translucent || (shadowPass && !b.castsShadow)) continue;
-        const MeshBuffers& mesh = meshes_[static_cast<int>(b.mesh)];
+        const MeshSlot& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
         gl.BindVertexArray(mesh.vao);
         gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         // GL ES 3.0 has no base instance: the batch's instances are reached by offset.
@@ -316,26 +419,38 @@ void WorldPass::drawBatches(bool translucent, bool shadowPass) {
     }
 }
 
+WorldPass::CameraView WorldPass::cameraOf(Engine& engine) {
+    // The camera: of the live objects tagged "MainCamera", the one whose camera has the
+    // highest depth (an extra camera stacked over the rig's draws last, so it is what shows);
+    // its field of view from whatever camera component it carries.
+    CameraView view;
+    view.look = glm::quatLookAtLH(glm::normalize(Vec3(0, -0.5f, 1)), Vec3(0, 1, 0));
+    float bestDepth = -std::numeric_limits<float>::infinity();
+    for (SceneObject* camera : engine.findAllWithTag("MainCamera")) {
+        if (!camera->activeInHierarchy()) continue;
+        float depth = 0.0f, cameraFov = view.fieldOfView;
+        for (const auto& c : camera->components()) {
+            if (!c->enabled() || !Registry::find(c->typeName())) continue;
+            if (const auto f = numberField(*c, "fieldOfView")) cameraFov = std::clamp(*f, 5.0f, 150.0f);
+            if (const auto d = numberField(*c, "depth")) depth = *d;
+        }
+        if (depth <= bestDepth) continue;
+        bestDepth = depth;
+        view.eye = camera->transform().position();
+        view.look = camera->transform().rotation();
+        view.fieldOfView = cameraFov;
+    }
+    return view;
+}
+
 void WorldPass::draw(Engine& engine, Vec2 screen) {
     drawCalls_ = 0;
     gather(engine);
 
-    // The camera: the object tagged "MainCamera", its field of view from whatever it carries.
-    Vec3 eye(0.0f, 8.0f, -12.0f);
-    Quat look = glm::quatLookAt(glm::normalize(Vec3(0, -0.5f, 1)), Vec3(0, 1, 0));
-    float fov = 60.0f;
-    if (SceneObject* camera = engine.findWithTag("MainCamera")) {
-        eye = camera->transform().position();
-        look = camera->transform().rotation();
-        for (const auto& c : camera->components()) {
-            if (!Registry::find(c->typeName())) continue;
-            try {
-                const Json v = Registry::field(*c, "fieldOfView");
-                if (v.is_number()) fov = std::clamp(v.get<float>(), 5.0f, 150.0f);
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    const CameraView camera = cameraOf(engine);
+    const Vec3 eye = camera.eye;
+    const Quat look = camera.look;
+    const float fov = camera.fieldOfView;
     const Vec3 forward = look * Vec3(0, 0, 1);
     const Vec3 up = look * Vec3(0, 1, 0);
     const glm::mat4 view = glm::lookAt(eye, eye + forward, up);
@@ -363,6 +478,7 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
         gl.BindVertexArray(0);
         return;
     }
+    uploadMeshes();
     upload();
 
     // The sun's view covers the ground around what the camera looks at.

@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/render/MeshLibrary.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/ui/Color.h"
 #include "platform/visual/Visual.h"
@@ -20,13 +24,15 @@ struct WorldInstance {
     Color color;
     Color glow;  // rgb: emissive light; a: the surface kind
     MeshKind mesh = MeshKind::Box;
+    int meshId = 0;  // the shape drawn: its kind and car model, or a dented body's own
     bool translucent = false;
     bool castsShadow = true;
 };
 
 // The 3D world: a sky with fog towards the horizon, a sun with a shadow map, hemisphere
 // ambient light, flat-shaded low-poly shapes from every visual component, drawn instanced:
-// one draw call per mesh kind and pass. The camera is the object tagged "MainCamera".
+// one draw call per shape and pass (a dented body is a shape of its own). The camera is the
+// live "MainCamera" of the highest depth.
 class WorldPass {
 public:
     static constexpr int kShadowSize = 2048;
@@ -38,38 +44,58 @@ public:
 
     bool init(bool desktopGl);
     void draw(Engine& engine, Vec2 screen);
-    void forget(const Component& component) { cache_.erase(&component); }
+    void forget(const Component& component);
 
     int drawCalls() const { return drawCalls_; }
     int objects() const { return static_cast<int>(instances_.size()); }
+
+    struct CameraView {
+        Vec3 eye{0.0f, 8.0f, -12.0f};
+        Quat look{1.0f, 0.0f, 0.0f, 0.0f};
+        float fieldOfView = 60.0f;
+    };
+    // Where the frame is seen from: the live "MainCamera" of the highest depth.
+    static CameraView cameraOf(Engine& engine);
 
     // What the frame shows, without GL; a shape is worked out again only when its visual or
     // its transform was marked changed since the last frame.
     void gather(Engine& engine);
     const std::vector<WorldInstance>& instances() const { return instances_; }
+    // The shape an instance draws, as the renderer will upload it.
+    const UnitMesh& shape(int meshId) const { return meshes_[static_cast<std::size_t>(meshId)].shape; }
 
 private:
     struct Cached {
         std::uint64_t visualVersion = ~0ull;
         std::uint64_t transformVersion = ~0ull;
+        std::uint64_t dentVersion = ~0ull;
+        int dentedMesh = -1;                // this body's own shape once dented
+        std::vector<std::uint32_t> nearest;  // per shape vertex: the nearest shell vertex at rest
         WorldInstance instance;
     };
-    struct MeshBuffers {
+    struct MeshSlot {
+        UnitMesh shape;
+        bool dirty = true;  // the shape changed since it was uploaded
+        bool free = false;  // a dented body's slot whose body is gone
         GLuint vao = 0, vertices = 0, indices = 0;
         GLsizei count = 0;
     };
+    int sharedMesh(MeshKind kind, const std::string& model);
+    void dent(const Visual& v, Cached& c);
+    void uploadMeshes();
     void upload();
     void drawBatches(bool translucent, bool shadowPass);
 
     ShaderProgram sky_, lit_, depth_;
-    MeshBuffers meshes_[kMeshKinds];
+    std::vector<MeshSlot> meshes_;
+    std::map<std::pair<MeshKind, std::string>, int> shared_;
     GLuint instanceBuffer_ = 0, skyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     std::size_t instanceCapacity_ = 0;
     std::unordered_map<const Component*, Cached> cache_;
     std::vector<WorldInstance> instances_;  // sorted: opaque first, each by mesh kind
     struct Batch {
-        MeshKind mesh;
+        int mesh;
         bool translucent;
         bool castsShadow;
         std::size_t first, count;
