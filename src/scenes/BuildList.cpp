@@ -1,11 +1,15 @@
 #include "scenes/BuildList.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
+#include "core/PlayerAids.h"
 #include "platform/engine/Engine.h"
 #include "scenes/LevelAssembly.h"
+#include "scenes/Looks.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/ServiceTemplates.h"
 #include "scenes/SplashScene.h"
@@ -24,15 +28,25 @@ std::string levelFileOf(int buildIndex) {
     return "flat.json";
 }
 
+namespace {
+// Every scene is built in the look the player's high-contrast switch asks for as it loads.
+std::function<void(pk::Scene&)> inLook(std::function<void(pk::Scene&)> build) {
+    return [build = std::move(build)](pk::Scene& scene) {
+        setHighContrast(PlayerAids::isOn(PlayerAids::Aid::HighContrast));
+        build(scene);
+    };
+}
+}  // namespace
+
 void registerBuildList(pk::Engine& engine) {
-    engine.addScene("Splash", scenes::buildSplash);
-    for (int n = 1; n <= kMainLevels; ++n) engine.addScene("Level" + std::to_string(n), levelScene(levelFileOf(n)));
-    engine.addScene("LevelsEnd", levelScene(levelFileOf(kMainLevels + 1)));
+    engine.addScene("Splash", inLook(scenes::buildSplash));
+    for (int n = 1; n <= kMainLevels; ++n) engine.addScene("Level" + std::to_string(n), inLook(levelScene(levelFileOf(n))));
+    engine.addScene("LevelsEnd", inLook(levelScene(levelFileOf(kMainLevels + 1))));
     for (int p = 1; p <= kPracticeLevels; ++p)
-        engine.addScene("Practice" + std::to_string(p), levelScene(levelFileOf(kMainLevels + 1 + p)));
-    engine.addScene("MainMenu", scenes::buildMainMenu);
-    for (int i = 45; i <= 47; ++i) engine.addScene("Spare" + std::to_string(i), levelScene(levelFileOf(i)));
-    engine.addScene("Mycity", levelScene(levelFileOf(kCityIndex)));
+        engine.addScene("Practice" + std::to_string(p), inLook(levelScene(levelFileOf(kMainLevels + 1 + p))));
+    engine.addScene("MainMenu", inLook(scenes::buildMainMenu));
+    for (int i = 45; i <= 47; ++i) engine.addScene("Spare" + std::to_string(i), inLook(levelScene(levelFileOf(i))));
+    engine.addScene("Mycity", inLook(levelScene(levelFileOf(kCityIndex))));
 }
 
 void makeLongLivedServices() {

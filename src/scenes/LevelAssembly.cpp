@@ -84,6 +84,13 @@ void paintBay(pk::SceneObject& parking, const Area& area) {
     addVisual(parking, pk::MeshKind::BayLines, pk::Vec3(area.size.x, kPaintThickness, area.size.z), "targetBay",
               pk::Vec3(0.0f, floor, 0.0f))
         .setCastsShadow(false);
+    // Filled as well as outlined: told from the plain bays' bare outlines by its shape, not
+    // only by its colour.
+    auto& fill = pk::create("BayFill", &parking);
+    fill.isStatic = true;
+    addVisual(fill, pk::MeshKind::Box, pk::Vec3(area.size.x, kPaintThickness * 0.5f, area.size.z), "targetBayFill",
+              pk::Vec3(0.0f, floor - kPaintThickness * 0.25f, 0.0f))
+        .setCastsShadow(false);
     const std::optional<float> heading =
         CarController::parkingHeading(pk::Engine::current().activeSceneIndex());
     if (!heading) return;

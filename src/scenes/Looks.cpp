@@ -43,9 +43,9 @@ pk::Surface surface(const Json& j, const std::string& where) {
     throw BadEntry(where + ": unknown surface " + j.dump());
 }
 
-pk::Material material(const Json& j, const std::string& where) {
+// An entry's fields over `m` (the defaults, or the plain material a variant changes).
+pk::Material material(const Json& j, const std::string& where, pk::Material m = {}) {
     if (!j.is_object()) throw BadEntry(where + ": expected an object");
-    pk::Material m;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string at = where + "." + it.key();
         if (it.key() == "color") {
@@ -66,19 +66,22 @@ pk::Material material(const Json& j, const std::string& where) {
     return m;
 }
 
-const std::map<std::string, pk::Material>& gameLooks() {
-    static const std::map<std::string, pk::Material> looks = [] {
+bool highContrastOn = false;
+
+const LooksParse& gameLooks() {
+    static const LooksParse looks = [] {
         const std::string path = std::string(PARKLINE_DATA_ROOT) + "/looks/materials.json";
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             pk::Log::error(path + ": cannot be read; everything is drawn in the stand-in material");
-            return std::map<std::string, pk::Material>();
+            return LooksParse();
         }
         std::ostringstream content;
         content << in.rdbuf();
         LooksParse parsed = parseLooks(content.str(), path);
         for (const std::string& e : parsed.errors) pk::Log::error(e);
-        return std::move(parsed.materials);
+        parsed.errors.clear();
+        return parsed;
     }();
     return looks;
 }
@@ -106,13 +109,35 @@ LooksParse parseLooks(const std::string& text, const std::string& source) {
             result.errors.push_back(source + ": " + e.what());
         }
     }
+    // The high-contrast variants change some fields of plain materials.
+    const auto variants = root.find("highContrast");
+    if (variants == root.end()) return result;
+    if (!variants->is_object()) {
+        result.errors.push_back(source + ": highContrast: expected {name: changed fields, ...}");
+        return result;
+    }
+    for (auto it = variants->begin(); it != variants->end(); ++it) {
+        const std::string where = "highContrast." + it.key();
+        const auto plain = result.materials.find(it.key());
+        try {
+            if (plain == result.materials.end()) throw BadEntry(where + ": no such material");
+            result.highContrast[it.key()] = material(*it, where, plain->second);
+        } catch (const BadEntry& e) {
+            result.errors.push_back(source + ": " + e.what());
+        }
+    }
     return result;
 }
 
+void setHighContrast(bool on) { highContrastOn = on; }
+bool highContrast() { return highContrastOn; }
+
 const pk::Material& look(const std::string& name) {
     static const pk::Material standIn{pk::Color{1.0f, 0.0f, 0.8f, 1.0f}, 1.0f, pk::Color{0.4f, 0.0f, 0.3f, 1.0f}};
-    const auto& looks = gameLooks();
-    if (auto it = looks.find(name); it != looks.end()) return it->second;
+    const LooksParse& looks = gameLooks();
+    if (highContrastOn)
+        if (auto it = looks.highContrast.find(name); it != looks.highContrast.end()) return it->second;
+    if (auto it = looks.materials.find(name); it != looks.materials.end()) return it->second;
     static std::set<std::string> reported;
     if (reported.insert(name).second) pk::Log::error("No material \"" + name + "\" in the looks file; drawn in the stand-in");
     return standIn;

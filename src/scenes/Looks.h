@@ -16,16 +16,23 @@ namespace scenes {
 
 struct LooksParse {
     std::map<std::string, pk::Material> materials;
+    std::map<std::string, pk::Material> highContrast;  // the variants, each its plain material with some fields changed
     std::vector<std::string> errors;  // "<source>: materials.<name>.<field>: <what>"; those entries are left out
 };
 
 // Reads {"materials": {name: {"color": [r,g,b(,a)], "roughness": x, "emissive": [r,g,b],
-// "translucent": b, "surface": "asphalt"|...}}}. Never throws.
+// "translucent": b, "surface": "asphalt"|...}}, "highContrast": {name: {fields that change}}}.
+// Never throws.
 LooksParse parseLooks(const std::string& text, const std::string& source);
 
 // The named material of the game's file (read once). A name it does not hold is logged once
 // and answers a loud pink, so the gap shows on screen rather than vanishing.
 const pk::Material& look(const std::string& name);
+
+// While on, look() answers a material's high-contrast variant where the file has one. The
+// level builder sets it from the player's switch before it builds.
+void setHighContrast(bool on);
+bool highContrast();
 
 // Gives `object` a Visual of `mesh` and `size` in the named material (offset: the shape's centre).
 pk::Visual& addVisual(pk::SceneObject& object, pk::MeshKind mesh, const pk::Vec3& size, const std::string& material,
