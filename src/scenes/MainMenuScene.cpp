@@ -33,50 +33,6 @@ namespace scenes {
 
 namespace {
 
-pk::SceneObject& button(pk::SceneObject& parent, const std::string& name, pk::Component& target,
-                        const std::string& method, pk::Json arg = pk::Json()) {
-    auto& o = pk::create(name, &parent);
-    o.add<pk::Button>().onClick.addBinding(pk::Ref<pk::Component>(&target), method, std::move(arg));
-    return o;
-}
-
-void buildHeader(pk::SceneObject& canvas, UIController& menu) {
-    auto& header = pk::create("Header", &canvas);
-    menu.coins = textChild(header, "Coins", "0");
-    auto& back = button(header, "BackButton", menu, "exit");
-    menu.headerback = back.add<pk::Image>();
-    menu.exitS = "exit_button";
-    menu.BackS = "back_button";
-    menu.headerback->setSprite(menu.exitS);
-    menu.HButton = button(header, "HomeButton", menu, "Home");
-}
-
-// The front page's progress texts and the controls the mode pages do not carry.
-void buildFrontPage(pk::SceneObject& body, UIController& menu) {
-    menu.levels = textChild(body, "Levels", "1");
-    menu.SYlevels = textChild(body, "SYlevels", "1/30");
-    menu.PLlevels = textChild(body, "PLlevels", "1/12");
-    button(body, "RaceButton", menu, "playRace");
-    localize(textChild(button(body, "PlayGame", menu, "PlayGame"), "Text", "PLAY"), "menu.play");
-    localize(textChild(button(body, "LevelsButton", menu, "PlayButton"), "Text", "SELECT LEVEL"), "panel.levels");
-    localize(textChild(button(body, "UnlockAllLevels", menu, "UnlockaLLLA"), "Text", "UNLOCK ALL LEVELS"),
-             "menu.unlockAllLevels");
-    localize(textChild(button(body, "UnlockAllCars", menu, "UnlockaLLcARA"), "Text", "UNLOCK ALL CARS"),
-             "menu.unlockAllCars");
-    localize(textChild(button(body, "SettingsButton", menu, "settings"), "Text", "SETTINGS"), "menu.settings");
-}
-
-void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
-    auto& panel = pk::create("DailyRewardPannel", &canvas);
-    localize(textChild(panel, "Title", "DAILY REWARD"), "daily.title");
-    localize(textChild(button(panel, "Claim", menu, "DailyRewardClaim"), "Text", "CLAIM"), "daily.claim");
-    auto& reward = button(panel, "RewardButton", menu, "DailyRewardAdClaim");
-    localize(textChild(reward, "Text", "x2"), "daily.double");
-    menu.DailyRewardPannel = panel;
-    menu.rewardButton = reward;
-    panel.setActive(false);
-}
-
 // The component of type T at `path` under `root`; a part missing from its screen file is
 // logged and left empty, and the menu runs without it.
 template <class T>
@@ -85,6 +41,30 @@ pk::Ref<T> part(pk::SceneObject* root, const std::string& path) {
     T* found = o ? o->get<T>() : nullptr;
     if (root && !found) pk::Log::error("MainMenu: " + root->name + "/" + path + " is missing or carries no " + T::kTypeName);
     return pk::Ref<T>(found);
+}
+
+void buildHeader(pk::SceneObject& canvas, UIController& menu) {
+    pk::SceneObject* header = pk::ScreenBuilder::build(screenPath("MenuHeader"), &canvas).top("Header");
+    menu.coins = part<pk::Text>(header, "Coins");
+    menu.headerback = part<pk::Image>(header, "BackButton");
+    menu.exitS = "exit_button";
+    menu.BackS = "back_button";
+    if (menu.headerback) menu.headerback->setSprite(menu.exitS);
+    menu.HButton = header ? header->find("HomeButton") : nullptr;
+}
+
+// The front page's progress texts and the controls the mode pages do not carry.
+void buildFrontPage(pk::SceneObject& body, UIController& menu) {
+    pk::ScreenBuilder::build(screenPath("MenuButtons"), &body);
+    menu.levels = part<pk::Text>(&body, "Levels");
+    menu.SYlevels = part<pk::Text>(&body, "SYlevels");
+    menu.PLlevels = part<pk::Text>(&body, "PLlevels");
+}
+
+void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
+    pk::SceneObject* panel = pk::ScreenBuilder::build(screenPath("DailyReward"), &canvas).top("DailyRewardPannel");
+    menu.DailyRewardPannel = panel;
+    menu.rewardButton = panel ? panel->find("RewardButton") : nullptr;
 }
 
 void buildSettings(pk::SceneObject& canvas, UIController& menu) {
@@ -106,24 +86,19 @@ void buildSettings(pk::SceneObject& canvas, UIController& menu) {
 }
 
 void buildExitPanel(pk::SceneObject& canvas, UIController& menu) {
-    auto& panel = pk::create("ExitPannel", &canvas);
-    localize(textChild(panel, "Question", "Do you want to quit?"), "exit.title");
-    localize(textChild(button(panel, "Yes", menu, "ExitYes"), "Text", "YES"), "exit.yes");
-    localize(textChild(button(panel, "No", menu, "ExitNo"), "Text", "NO"), "exit.no");
-    menu.exitPannel = panel;
+    menu.exitPannel = pk::ScreenBuilder::build(screenPath("ExitPanel"), &canvas).top("ExitPannel");
 }
 
 void buildNativeAdPanel(pk::SceneObject& canvas, UIController& menu) {
-    auto& panel = pk::create("AdNativePanel", &canvas);
-    menu.adNativePanel = panel;
-    menu.adIcon = pk::create("Icon", &panel).add<pk::RawImage>();
-    menu.adChoices = pk::create("Choices", &panel).add<pk::RawImage>();
-    menu.adHeadline = textChild(panel, "Headline", "");
-    menu.adBody = textChild(panel, "Body", "");
-    menu.adCallToAction = textChild(panel, "CallToAction", "");
-    menu.adAdvertiser = textChild(panel, "Advertiser", "");
     // Shown by the ads manager once an advert has arrived.
-    panel.setActive(false);
+    pk::SceneObject* panel = pk::ScreenBuilder::build(screenPath("NativeAd"), &canvas).top("AdNativePanel");
+    menu.adNativePanel = panel;
+    menu.adIcon = part<pk::RawImage>(panel, "Icon");
+    menu.adChoices = part<pk::RawImage>(panel, "Choices");
+    menu.adHeadline = part<pk::Text>(panel, "Headline");
+    menu.adBody = part<pk::Text>(panel, "Body");
+    menu.adCallToAction = part<pk::Text>(panel, "CallToAction");
+    menu.adAdvertiser = part<pk::Text>(panel, "Advertiser");
 }
 
 }  // namespace

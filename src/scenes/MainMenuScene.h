@@ -8,7 +8,10 @@ class Scene;
 // the daily reward panel, the settings dialog, the quit confirmation, the native advert
 // panel, the loading panel, the language script, the level lists and the garage.
 //
-// Object paths tests and the driver use (all under the root "Canvas" unless noted):
+// The screens are data/screens files (MenuHeader, FrontPage, MenuButtons, DailyReward,
+// Settings, ExitPanel, NativeAd, OnBoarding); this builder only gathers what the menu
+// controller's fields reach. Object paths tests and the driver use (all under the root
+// "Canvas" unless noted):
 //   root "UIController" (UIController), root "Beacon" (BeaconImplementation)
 //   Header: Coins, BackButton (Button -> exit, Image face), HomeButton (Button -> Home)
 //   Body (the front page): PlayButton, PracticeButton, CityButton, CarsButton, RaceButton,

@@ -11,6 +11,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ScreenBuilder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
@@ -24,9 +25,6 @@
 namespace scenes {
 
 namespace {
-
-// The locked city page's backdrop, before the lock opens and turns it white.
-constexpr pk::Color kLockedBackdrop{0.35f, 0.35f, 0.35f, 1.0f};
 
 pk::SceneObject& panel(const char* name, pk::SceneObject& parent, bool active) {
     auto& o = pk::create(name, &parent);
@@ -51,80 +49,41 @@ pk::Text& label(pk::SceneObject& o, std::string text) {
     return t;
 }
 
-struct Mode {
-    const char* card;
-    const char* page;
-    const char* title;
-    const char* caption;
-    const char* captionKey;
-};
-constexpr Mode kModes[] = {
-    {"ParkingLotCard", "ParkingLotPage", "ParkingLotTitle", "Parking Lot", "panel.parkingLot"},
-    {"ShipYardCard", "ShipYardPage", "ShipYardTitle", "Shipyard", "panel.shipyard"},
-    {"CityCard", "CityPage", "CityTitle", "City", "panel.city"},
-};
+constexpr const char* kModes[] = {"ParkingLot", "ShipYard", "City"};
 
+// The carousel, its scrollbar, the mode pages and their titles, from data/screens/FrontPage.json;
+// what the menu's rules reach is gathered here by name.
 void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
-    auto& barObject = pk::create("CarouselScrollbar", &body);
-    auto& bar = barObject.add<pk::Scrollbar>();
-    bar.setSize(1.0f / 3.0f);
-    out.carouselScrollbar = bar;
-
-    auto& row = pk::create("Carousel", &body);
-    auto& carousel = row.add<SlideView>();
-    carousel.scrollbar = barObject;
-    out.carousel = carousel;
-
-    auto& pages = pk::create("Pages", &body);
-    auto& slider = pages.add<MainMenuSlider>();
-    out.slider = slider;
-    auto& titles = pk::create("Titles", &body);
-
+    const pk::ScreenBuild built = pk::ScreenBuilder::build(screenPath("FrontPage"), &body);
+    pk::SceneObject* bar = built.top("CarouselScrollbar");
+    pk::SceneObject* row = built.top("Carousel");
+    pk::SceneObject* pages = built.top("Pages");
+    out.carouselScrollbar = bar ? bar->get<pk::Scrollbar>() : nullptr;
+    out.carousel = row ? row->get<SlideView>() : nullptr;
+    out.slider = pages ? pages->get<MainMenuSlider>() : nullptr;
+    if (out.slider) {
+        out.menus = out.slider->menus;
+        out.Texts = out.slider->Texts;
+    }
     for (int i = 0; i < 3; ++i) {
-        const Mode& m = kModes[i];
-        // Card: 0 picture, 1 caption, 2 frame, 3 the cover over an unselected card.
-        auto& card = pk::create(m.card, &row);
-        auto& button = card.add<pk::Button>();
-        pk::create("Picture", &card).add<pk::Image>().setSprite(std::string(m.card) + "Picture");
-        localize(label(pk::create("Caption", &card), m.caption), m.captionKey);
-        pk::create("Frame", &card).add<pk::Image>();
-        panel("Cover", card, i != 0).add<pk::Image>().setColor(pk::Color{0.0f, 0.0f, 0.0f, 0.5f});
-        card.transform().setLocalScale(i == 0 ? pk::Vec3(1.0f, 1.0f, 0.0f) : pk::Vec3(0.7f, 0.7f, 0.0f));
-        pk::Ref<SlideView> view = carousel;
-        pk::Ref<pk::Button> self = button;
-        button.onClick.addListener([view, self] {
+        const std::string mode = kModes[i];
+        pk::SceneObject* card = row ? row->find(mode + "Card") : nullptr;
+        pk::Button* button = card ? card->get<pk::Button>() : nullptr;
+        pk::SceneObject* play = pages ? pages->find(mode + "Page/Play") : nullptr;
+        if (!button || !play || !play->get<pk::Button>()) {
+            pk::Log::error("MenuPanelsRig: the front page's " + mode + " card or play control is missing");
+            continue;
+        }
+        card->transform().setLocalScale(i == 0 ? pk::Vec3(1.0f, 1.0f, 0.0f) : pk::Vec3(0.7f, 0.7f, 0.0f));
+        pk::Ref<SlideView> view = out.carousel;
+        pk::Ref<pk::Button> self = *button;
+        button->onClick.addListener([view, self] {
             if (view && self) view->WhichBtnClicked(*self);
         });
-        out.cards.push_back(button);
-
-        auto& page = panel(m.page, pages, i == 0);
-        slider.menus.push_back(page);
-        out.menus.push_back(page);
-        auto& title = panel(m.title, titles, i == 0);
-        localize(label(title, m.caption), m.captionKey);
-        slider.Texts.push_back(title);
-        out.Texts.push_back(title);
-
-        if (i == 2) {
-            // Bg first: the lock message and the play control sit over the backdrop.
-            auto& bg = pk::create("Bg", &page).add<pk::Image>();
-            bg.setColor(kLockedBackdrop);
-            auto& locked = pk::create("Locked", &page);
-            localize(label(locked, "Finish every level to open the city"), "panel.cityLocked");
-            auto& play = pk::create("Play", &page).add<pk::Button>();
-            localize(label(pk::create("Text", &play.object()), "PLAY"), "menu.play");
-            auto& lock = page.add<CityMenu>();
-            lock.PlayButton = play;
-            lock.TextField = locked;
-            lock.Bg = bg;
-            out.cityMenu = lock;
-            out.pagePlayButtons.push_back(play);
-        } else {
-            auto& play = pk::create("Play", &page).add<pk::Button>();
-            localize(label(pk::create("Text", &play.object()), "PLAY"), "menu.play");
-            out.pagePlayButtons.push_back(play);
-        }
+        out.cards.push_back(*button);
+        out.pagePlayButtons.push_back(*play->get<pk::Button>());
     }
+    if (pk::SceneObject* city = pages ? pages->find("CityPage") : nullptr) out.cityMenu = city->get<CityMenu>();
 }
 
 void buildCarGrid(pk::SceneObject& carUi, int cars, MenuPanels& out) {
@@ -230,11 +189,10 @@ MenuPanels buildMenuPanels(pk::SceneObject& canvas, const MenuPanelsParts& parts
     auto& header = orMake(parts.header, "Header", canvas, true);
     out.HeaderAnim = animatorOn(header, headerAnimController());
 
-    auto& overlay = panel("OnBoarding", canvas, true);
-    pk::create("Hand", &overlay).add<pk::Image>().setSprite("hand");
-    label(pk::create("Message", &overlay), "");
-    out.onBoarding = overlay;
-    out.OnBoardingAnim = animatorOn(overlay, onBoardingAnimController());
+    if (pk::SceneObject* overlay = pk::ScreenBuilder::build(screenPath("OnBoarding"), &canvas).top("OnBoarding")) {
+        out.onBoarding = overlay;
+        out.OnBoardingAnim = animatorOn(*overlay, onBoardingAnimController());
+    }
     return out;
 }
 

@@ -66,7 +66,7 @@ struct MenuPanels {
     pk::Ref<pk::SceneObject> carsList;
     pk::Ref<pk::SceneObject> onBoarding;  // "OnBoarding": the tutorial overlay
 
-    // Front page: "Body/Carousel" (SlideView; cards "ParkingLotCard", "ShipYardCard",
+    // Front page (data/screens/FrontPage.json): "Body/Carousel" (SlideView; cards "ParkingLotCard", "ShipYardCard",
     // "CityCard", each Button -> WhichBtnClicked, children 0..3 with 3 the cover),
     // "Body/CarouselScrollbar", "Body/Pages" (MainMenuSlider; "ParkingLotPage",
     // "ShipYardPage", "CityPage"), "Body/Titles" (three titles).

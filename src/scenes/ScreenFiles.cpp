@@ -9,11 +9,14 @@
 #include "controls/CarControls.h"
 #include "controls/GearSliderControl.h"
 #include "controls/Kestrel_Gear_Custom.h"
+#include "frontend/CityMenu.h"
 #include "frontend/LevelMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/SplashScreen.h"
 #include "garage/AllCarMenu.h"
+#include "garage/MainMenuSlider.h"
 #include "garage/ShopScript.h"
+#include "garage/SlideView.h"
 #include "garage/UnlockNewCars.h"
 #include "level/GameLose.h"
 #include "level/GameWin.h"
@@ -73,7 +76,7 @@ void registerScreenTypes() {
     std::call_once(once, [] {
         ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar, pk::ScrollRect, pk::Slider,
                   pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls>();
-        ensureAll<pk::Toggle, pk::ToggleGroup, pk::Slider, pk::Dropdown, pk::RawImage>();
+        ensureAll<pk::Toggle, pk::ToggleGroup, pk::Slider, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu>();

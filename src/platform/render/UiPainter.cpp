@@ -124,7 +124,8 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
                                                                  : image->icon();
             if (!caption.empty())
                 pass.text(caption, ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
-                          std::min(body.h * 0.42f, 72.0f * s), kWhite, UiPass::Align::Centre, false);
+                          std::min(body.h * (image->icon().empty() ? 0.42f : 0.6f), 72.0f * s), kWhite,
+                          UiPass::Align::Centre, false);
         }
     } else if (toggle) {
         pass.box(r, kCard, radius);
@@ -183,7 +184,8 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
                            : has(n, "lock") && !has(n, "clock") ? "\xE2\x9A\xA0"
                            : has(n, "coin")                   ? "\xE2\x97\x8F"
                                                               : nullptr;
-        if (icon && (!panel || !image->icon().empty()) && r.h > 8)
+        // A labelled box (a coin count) gets no guessed icon over its text.
+        if (icon && (!panel || !image->icon().empty()) && (!text || !image->icon().empty()) && r.h > 8)
             pass.text(icon, r, r.h * 0.7f, has(n, "coin") || has(n, "star") ? kYellow : kWhite, UiPass::Align::Centre,
                       false);
     } else if (const RawImage* raw = o.get<RawImage>()) {

@@ -109,8 +109,15 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
     const SheetEntry* entry = sheet_ ? sheet_->find(object) : nullptr;
     ScreenRect rect = parentRect;
     if (parent >= 0) {
-        if (const RectTransform* r = object.get<RectTransform>()) rect = place(boxOf(*r), parentRect, scale_);
-        else if (hasBox(entry)) rect = place(boxOf(*entry), parentRect, scale_);
+        if (const RectTransform* r = object.get<RectTransform>()) {
+            rect = place(boxOf(*r), parentRect, scale_);
+            // A widget scaled down (the carousel's cards that are not chosen) shrinks about its centre.
+            const Vec3& k = object.transform().localScale();
+            if (k.x > 0.0f && k.y > 0.0f && (k.x != 1.0f || k.y != 1.0f)) {
+                const Vec2 c = rect.centre();
+                rect = ScreenRect{c.x - rect.w * k.x * 0.5f, c.y - rect.h * k.y * 0.5f, rect.w * k.x, rect.h * k.y};
+            }
+        } else if (hasBox(entry)) rect = place(boxOf(*entry), parentRect, scale_);
         else rect = flowRect;
     }
     const int me = static_cast<int>(nodes_.size());
