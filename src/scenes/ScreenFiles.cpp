@@ -76,7 +76,7 @@ void registerScreenTypes() {
     std::call_once(once, [] {
         ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar, pk::ScrollRect, pk::Slider,
                   pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls>();
-        ensureAll<pk::Toggle, pk::ToggleGroup, pk::Slider, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView>();
+        ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu>();
