@@ -1,6 +1,5 @@
 #include "services/AdsManager.h"
 
-#include <charconv>
 
 #include "core/AudioManager.h"
 #include "core/Coins.h"
@@ -11,17 +10,14 @@
 #include "platform/ads/MobileAds.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
 #include "platform/engine/Names.h"
 #include "platform/engine/Settings.h"
 
 namespace {
 
 // The shortest text that reads back as the same double: 10 -> "10", 2.5 -> "2.5".
-std::string decimalText(double value) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
-}
+std::string decimalText(double value) { return pk::shortestText(value); }
 
 int activeBuildIndex() { return pk::Engine::current().activeSceneIndex(); }
 

@@ -119,8 +119,10 @@ pk::SampleBuffer barrier(double seconds) {
     Track t(seconds);
     Noise noise;
     // A struck steel bar: partials out of harmony, the high ones dying first.
-    for (auto [hz, decay] : {std::pair{523.0, 0.25}, {1187.0, 0.15}, {1739.0, 0.09}, {2641.0, 0.05}})
+    for (const auto& partial : {std::pair{523.0, 0.25}, {1187.0, 0.15}, {1739.0, 0.09}, {2641.0, 0.05}}) {
+        const double hz = partial.first, decay = partial.second;  // plain names: lambdas may capture them
         t.add(0, seconds, [hz, decay](double x) { return std::sin(kTau * hz * x) * envelope(x, 0.001, decay); });
+    }
     t.add(0, 0.03, [&](double x) { return noise() * (1.0 - x / 0.03); });
     return t.finish(0.9f);
 }

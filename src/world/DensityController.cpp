@@ -1,17 +1,15 @@
 #include "world/DensityController.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
 #include "platform/traffic/TrafficController.h"
 
 std::string DensityController::general(float value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e9f)
         return std::to_string(static_cast<long long>(value));
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return pk::shortestText(value);
 }
 
 pk::TrafficController* DensityController::traffic() const { return pk::findComponent<pk::TrafficController>(); }

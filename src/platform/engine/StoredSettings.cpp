@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -108,11 +107,18 @@ std::string timeStamp() {
     return buf;
 }
 
+// A float's bits (std::bit_cast is missing from the browser build's standard library).
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 bool sameValue(const std::variant<std::int32_t, float, std::string>& a,
                const std::variant<std::int32_t, float, std::string>& b) {
     if (a.index() != b.index()) return false;
     // Bits, so that -0.0 replaces 0.0 and a NaN does not rewrite itself forever.
-    if (auto fa = std::get_if<float>(&a)) return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    if (auto fa = std::get_if<float>(&a)) return bitsOf(*fa) == bitsOf(std::get<float>(b));
     return a == b;
 }
 
