@@ -58,6 +58,15 @@ protected:
         return run;
     }
     pk::SceneObject* at(const std::string& path) { return engine->findPath(path); }
+    // The words the replay shows: the one shown child of the lose screen's "ReplayReason".
+    std::string reasonShown() {
+        pk::SceneObject* label = at("Canvas/LoseScreen/ReplayReason");
+        if (!label || !label->activeSelf()) return "<hidden>";
+        std::string shown;
+        for (std::size_t i = 0; i < label->childCount(); ++i)
+            if (label->child(i).activeSelf()) shown += (shown.empty() ? "" : " + ") + label->child(i).get<pk::Text>()->text();
+        return shown;
+    }
     std::string textAt(const std::string& path) {
         pk::SceneObject* o = at(path);
         return o && o->get<pk::Text>() ? o->get<pk::Text>()->text() : "<no text>";
@@ -217,6 +226,8 @@ TEST_F(ReplayLevelTest, TheReplayNamesEachKindOfLoss) {
              TimerScript::Instance->timeRemaining = 0.01f;
              frames(2);
          }},
+        // Ended from outside the car's rules: the replay plays without words.
+        {"<hidden>", [] { UiManager::Instance->GameOver(false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
@@ -234,10 +245,10 @@ TEST_F(ReplayLevelTest, TheReplayNamesEachKindOfLoss) {
         EXPECT_TRUE(replay.playing());
         EXPECT_GT(replay.clipSteps(), 25);
         EXPECT_LE(replay.clipSteps(), RunRecorder::kReplaySteps);
-        EXPECT_TRUE(at("Canvas/LoseScreen/ReplayReason")->activeSelf());
-        EXPECT_EQ(textAt("Canvas/LoseScreen/ReplayReason"), c.words);
+        EXPECT_EQ(reasonShown(), c.words);
         EXPECT_TRUE(at("ReplayCar")->activeSelf());
         EXPECT_EQ(VehicleCamera::Instance->playerCar(), &at("ReplayCar")->transform()) << "the camera follows the copy";
+        EXPECT_GT(VehicleCamera::Instance->lookAside, 0.0f) << "framed beside the panels";
     }
 
     // The same words in Portuguese.
@@ -247,7 +258,7 @@ TEST_F(ReplayLevelTest, TheReplayNamesEachKindOfLoss) {
     frames(10);
     CarController::Instance->transform().setPosition(pk::Vec3(0.0f, -6.0f, 5.0f));
     frames(100);
-    EXPECT_EQ(textAt("Canvas/LoseScreen/ReplayReason"), "Caiu fora do percurso");
+    EXPECT_EQ(reasonShown(), "Caiu fora do percurso");
 }
 
 // With a revive on offer the lose screen keeps its delays and its children's order, the
@@ -291,6 +302,7 @@ TEST_F(ReplayLevelTest, TheLoseScreensTimelineStandsWithTheReplayBehindIt) {
     EXPECT_FALSE(at("ReplayCar")->activeSelf());
     EXPECT_FALSE(at("Canvas/LoseScreen/ReplayReason")->activeSelf());
     EXPECT_EQ(VehicleCamera::Instance->playerCar(), &CarController::Instance->transform());
+    EXPECT_EQ(VehicleCamera::Instance->lookAside, 0.0f);
 }
 
 }  // namespace

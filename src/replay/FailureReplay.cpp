@@ -4,7 +4,7 @@
 
 #include "level/CarController.h"
 #include "level/UiManager.h"
-#include "platform/localization/LocalizedText.h"
+#include "platform/engine/Log.h"
 #include "world/VehicleCamera.h"
 
 void FailureReplay::play(std::vector<CarPose> clip, LossReason reason) {
@@ -26,11 +26,19 @@ void FailureReplay::begin() {
         c->setActive(true);
         clip_.front().applyTo(*c, copyWheels);
     }
+    if (VehicleCamera::Instance) VehicleCamera::Instance->lookAside = kLookAside;
     followCopy();
     if (pk::SceneObject* label = reasonLabel.get()) {
-        const char* key = lossReasonKey(reason_);
-        label->setActive(*key != '\0');
-        if (auto* words = label->get<pk::loc::LocalizedText>()) words->setKey(key);
+        // One child says each reason, in the words of the player's language.
+        const std::string name = lossReasonName(reason_);
+        bool said = false;
+        for (std::size_t i = 0; i < label->childCount(); ++i) {
+            pk::SceneObject& words = label->child(i);
+            words.setActive(words.name == name);
+            said = said || words.name == name;
+        }
+        label->setActive(said);
+        if (!said && !name.empty()) pk::Log::error("The lose screen has no words for \"" + name + "\"");
     }
 }
 
@@ -39,7 +47,10 @@ void FailureReplay::end() {
     waiting_ = false;
     if (pk::SceneObject* c = copy.get()) c->setActive(false);
     if (pk::SceneObject* label = reasonLabel.get()) label->setActive(false);
-    if (VehicleCamera::Instance && CarController::Instance) VehicleCamera::Instance->SetPlayerCar(CarController::Instance->object());
+    if (VehicleCamera::Instance) {
+        VehicleCamera::Instance->lookAside = 0.0f;
+        if (CarController::Instance) VehicleCamera::Instance->SetPlayerCar(CarController::Instance->object());
+    }
 }
 
 void FailureReplay::update() {

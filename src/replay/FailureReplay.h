@@ -15,10 +15,13 @@ public:
     pk::Ref<pk::SceneObject> copy;        // "ReplayCar", inactive between replays
     std::vector<pk::Ref<pk::Visual>> copyWheels;
     pk::Ref<pk::SceneObject> loseScreen;
-    pk::Ref<pk::SceneObject> reasonLabel;  // the lose screen's "ReplayReason"
+    pk::Ref<pk::SceneObject> reasonLabel;  // the lose screen's "ReplayReason", a child per reason
 
     // The copy holds still at the end of the clip this long before the clip starts again.
     static constexpr int kHoldSteps = 50;
+    // The camera looks this far to the right of the copy, which then drives in the band left
+    // of the lose screen's panels rather than behind them.
+    static constexpr float kLookAside = 7.5f;
 
     // Called at the loss: the clip to play once the lose screen shows.
     void play(std::vector<CarPose> clip, LossReason reason);

@@ -1,16 +1,16 @@
 #include "replay/LossReason.h"
 
-const char* lossReasonKey(LossReason reason) {
+const char* lossReasonName(LossReason reason) {
     switch (reason) {
         case LossReason::Unknown: return "";
-        case LossReason::FellOff: return "replay.fellOff";
-        case LossReason::Airborne: return "replay.airborne";
-        case LossReason::DeathFloor: return "replay.deathFloor";
-        case LossReason::Roof: return "replay.roof";
-        case LossReason::Underside: return "replay.underside";
-        case LossReason::Container: return "replay.container";
-        case LossReason::Damaged: return "replay.damaged";
-        case LossReason::TimeUp: return "replay.timeUp";
+        case LossReason::FellOff: return "FellOff";
+        case LossReason::Airborne: return "Airborne";
+        case LossReason::DeathFloor: return "DeathFloor";
+        case LossReason::Roof: return "Roof";
+        case LossReason::Underside: return "Underside";
+        case LossReason::Container: return "Container";
+        case LossReason::Damaged: return "Damaged";
+        case LossReason::TimeUp: return "TimeUp";
     }
     return "";
 }

@@ -13,5 +13,6 @@ enum class LossReason {
     TimeUp,
 };
 
-// The text key of the reason's words ("" for Unknown: no words to show).
-const char* lossReasonKey(LossReason reason);
+// The name of the lose screen's "ReplayReason" child that says it in words ("" for Unknown:
+// nothing to say).
+const char* lossReasonName(LossReason reason);

@@ -10,12 +10,13 @@
 #include "platform/engine/Log.h"
 #include "replay/FailureReplay.h"
 
-void RunRecorder::awake() { Instance = this; }
-
-void RunRecorder::start() {
+// The header shows the best time from the level's first frame.
+void RunRecorder::awake() {
     Instance = this;
     showBest();
 }
+
+void RunRecorder::start() { Instance = this; }
 
 bool RunRecorder::running() {
     if (!UiManager::Instance || UiManager::Instance->gameOver) return false;
@@ -95,5 +96,5 @@ void RunRecorder::reflect(pk::Reflector<RunRecorder>& r) {
     r.field("levelSeconds", &RunRecorder::levelSeconds)
         .method("bestSeconds", &RunRecorder::bestSeconds)
         .method("recordedSteps", &RunRecorder::recordedSteps)
-        .method("lastLossKey", &RunRecorder::lastLossKey);
+        .method("lastLoss", &RunRecorder::lastLoss);
 }

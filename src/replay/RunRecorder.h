@@ -45,8 +45,7 @@ public:
 
     float bestSeconds() const { return best ? best->seconds : 0.0f; }
     int recordedSteps() const { return steps_; }
-    LossReason lastLoss() const { return lastLoss_; }
-    std::string lastLossKey() const { return lossReasonKey(lastLoss_); }
+    std::string lastLoss() const { return lossReasonName(lastLoss_); }
     // "1:05.40": minutes, seconds and hundredths.
     static std::string format(float seconds);
 

@@ -110,9 +110,13 @@ void VehicleCamera::lateUpdate() {
         transform().setPosition(pos);
         return;
     }
+    // Looking aside moves the rig and its aim sideways together, so it still looks along the
+    // car's heading (the heading it reads back from its own rotation next frame).
+    const pk::Vec3 aside = pk::Vec3(std::cos(rad), 0.0f, -std::sin(rad)) * lookAside;
+    pos += aside;
     transform().setPosition(pos);
 
-    const pk::Vec3 look = carPos + pk::Vec3(0, heightOffset, 0) - pos;
+    const pk::Vec3 look = carPos + pk::Vec3(0, heightOffset, 0) + aside - pos;
     if (glm::length(look) < 1e-6f) return;  // sitting on the point: no direction to look in
     const pk::Vec3 f = glm::normalize(look);
     const float pitch = glm::degrees(std::asin(std::clamp(-f.y, -1.0f, 1.0f)));
@@ -132,5 +136,6 @@ void VehicleCamera::reflect(pk::Reflector<VehicleCamera>& r) {
         .field("tiltAngle", &VehicleCamera::tiltAngle)
         .field("reverseCam", &VehicleCamera::reverseCam)
         .field("highwayCam", &VehicleCamera::highwayCam)
+        .field("lookAside", &VehicleCamera::lookAside)
         .field("playerCar", &VehicleCamera::playerCar_);
 }

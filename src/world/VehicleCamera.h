@@ -32,6 +32,9 @@ public:
     float tiltAngle = 0.0f;
     bool reverseCam = true;
     bool highwayCam = false;
+    // Metres the rig stands and aims to the car's right: 0 keeps the car in the middle of the
+    // view; a replay behind the lose screen moves its car out beside the screen's panels.
+    float lookAside = 0.0f;
 
     // The followed car's transform (null while none, or once it is destroyed); setting it snaps
     // the rig onto the car (null: follow nothing).
