@@ -1,10 +1,16 @@
 // The mixer on the audio thread: what a 10 ms buffer costs with 32 voices playing, and a
-// flood of commands from the game thread while another thread renders, counting the
-// buffers the render could not finish in time (it never waits, so none).
+// flood of commands from the game thread while another thread renders. The render must
+// never wait: the kernel counts the times the render thread gave up the processor of its
+// own accord (a lock, a sleep, a page read) and this file counts its allocations; both stay
+// 0. Buffers that ran late are counted apart: on a busy machine the scheduler alone can
+// hold a thread up for longer than a buffer lasts.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -13,6 +19,27 @@
 #include "platform/audio/VoiceMixer.h"
 
 namespace {
+thread_local bool tCounting = false;
+std::atomic<std::uint64_t> gRenderAllocations{0};
+}  // namespace
+
+// Every allocation of the process passes here; those made inside a render are counted.
+void* operator new(std::size_t bytes) {
+    if (tCounting) gRenderAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Voluntary and involuntary context switches of the calling thread so far.
+std::pair<long, long> switches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
 
 constexpr int kVoices = 32;
 constexpr int kBuffer = pk::VoiceMixer::kRate / 100;  // 10 ms
@@ -67,11 +94,19 @@ void BM_FloodWhileRendering(benchmark::State& state) {
     desk.playAll();
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> buffers{0};
+    long waits = 0, preempted = 0;
+    gRenderAllocations = 0;
     // The audio thread: renders buffer after buffer as fast as it can.
     std::thread audio([&] {
         std::vector<float> buffer(2 * kBuffer);
         while (!stop.load(std::memory_order_relaxed)) {
+            const auto before = switches();
+            tCounting = true;
             desk.out.render(buffer.data(), kBuffer);
+            tCounting = false;
+            const auto after = switches();
+            waits += after.first - before.first;
+            preempted += after.second - before.second;
             buffers.fetch_add(1, std::memory_order_relaxed);
         }
     });
@@ -91,7 +126,10 @@ void BM_FloodWhileRendering(benchmark::State& state) {
     audio.join();
     state.counters["commands"] = double(sent);
     state.counters["buffers_rendered"] = double(buffers.load());
-    state.counters["render_waits"] = double(desk.out.mixer().lateBuffers());
+    state.counters["render_waits"] = double(waits);
+    state.counters["render_allocations"] = double(gRenderAllocations.load());
+    state.counters["render_preempted"] = double(preempted);
+    state.counters["late_buffers"] = double(desk.out.mixer().lateBuffers());
     state.counters["game_thread_waits"] = double(desk.out.queueWaits());
 }
 BENCHMARK(BM_FloodWhileRendering)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

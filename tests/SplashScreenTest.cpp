@@ -16,6 +16,7 @@
 #include "platform/engine/StoredSettings.h"
 #include "platform/engine/Time.h"
 #include "scenes/SplashScene.h"
+#include "sounds/GameSounds.h"
 
 namespace {
 
@@ -61,6 +62,17 @@ protected:
     std::unique_ptr<pk::StoredSettings> store;
     std::unique_ptr<pk::Engine> engine;
 };
+
+// The screen file names its clips; how long each lasts is the length of the sound made for it.
+TEST_F(SplashScreenTest, ItsClipsLastAsLongAsTheirSounds) {
+    launch();
+    const std::vector<std::string> names{"IntroWhoosh", "IntroChime", "IntroEngine"};
+    ASSERT_EQ(splash().audioClips.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(splash().audioClips[i]->name, names[i]);
+        EXPECT_DOUBLE_EQ(splash().audioClips[i]->length, sounds::makeSound(names[i]).seconds());
+    }
+}
 
 TEST_F(SplashScreenTest, TouchBeforeSoundOneDoesNothingAndAfterItLoadsTheMenu) {
     launch();

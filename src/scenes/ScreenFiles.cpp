@@ -40,6 +40,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "platform/vehicle/Vehicle.h"
+#include "sounds/GameSounds.h"
 
 namespace scenes {
 
@@ -74,6 +75,7 @@ void ensureAll() {
 void registerScreenTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        pk::setClipCatalogue(&sounds::gameClip);
         ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar, pk::ScrollRect, pk::Slider,
                   pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls>();
         ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView>();

@@ -14,17 +14,27 @@ std::shared_ptr<const AudioClip> makeClip(const std::string& name, double length
     return std::make_shared<const AudioClip>(AudioClip{name, lengthSeconds});
 }
 
+namespace {
+ClipCatalogue& catalogue() {
+    static ClipCatalogue installed;
+    return installed;
+}
+}  // namespace
+
+void setClipCatalogue(ClipCatalogue catalogue_) { catalogue() = std::move(catalogue_); }
+
 void readField(std::shared_ptr<const AudioClip>& clip, const Json& value, const FieldSource&) {
     if (value.is_null()) {
         clip.reset();
         return;
     }
-    const auto name = value.is_object() ? value.find("name") : value.end();
-    const auto length = value.is_object() ? value.find("length") : value.end();
-    if (name == value.end() || !name->is_string() || name->get<std::string>().empty() || length == value.end() ||
-        !length->is_number() || !(length->get<double>() >= 0.0 && length->get<double>() <= 3600.0))
-        detail::badValue(value, "a clip {\"name\": text, \"length\": seconds from 0 to 3600}");
-    clip = makeClip(name->get<std::string>(), length->get<double>());
+    if (!value.is_string() || value.get<std::string>().empty()) detail::badValue(value, "a clip's name, or null");
+    const std::string name = value.get<std::string>();
+    clip = catalogue() ? catalogue()(name) : nullptr;
+    if (!clip) {
+        Log::error("No sound is known for clip \"" + name + "\"; it plays silent");
+        clip = makeClip(name, 0.0);
+    }
 }
 
 }  // namespace pk

@@ -45,7 +45,8 @@ public:
 
     // Read from any thread.
     int voicesPlaying() const { return playing_.load(std::memory_order_relaxed); }
-    // Buffers that took longer to mix than they last: the callback fell behind.
+    // Buffers that took longer to mix than they last (the thread was held up, by the
+    // scheduler on a busy machine or by a wait).
     std::uint64_t lateBuffers() const { return late_.load(std::memory_order_relaxed); }
     std::size_t queued() const { return queue_.size(); }
 
