@@ -17,6 +17,7 @@
 #include "world/Deform.h"
 #include "world/Get_Damege_data.h"
 #include "world/GuideLines.h"
+#include "world/ParkingSensor.h"
 #include "world/RigCamera.h"
 #include "world/VehicleCamera.h"
 
@@ -147,6 +148,18 @@ void buildCar(pk::SceneObject& car, const CarSpec& entry, std::size_t bodyVertic
     vehicle.tyreSound = tyres;
     // Arrow keys or WASD drive the same inputs as the on-screen controls; space brakes hard.
     car.add<pk::KeyboardDriver>().target = vehicle;
+
+    auto& sensorObject = pk::create("ParkingSensor", &car);
+    auto& beeps = sensorObject.add<pk::AudioSource>();
+    beeps.placed = true;
+    if (AudioManager::Instance) beeps.output = AudioManager::Instance->Kestrel_Audio;
+    auto& sensor = sensorObject.add<ParkingSensor>();
+    sensor.frontBumper = box.centre.z + box.size.z * 0.5f;
+    sensor.rearBumper = box.centre.z - box.size.z * 0.5f;
+    sensor.halfWidth = box.size.x * 0.5f - 0.1f;
+    sensor.rayHeight = std::max(bottom + 0.15f, box.centre.y - box.size.y * 0.25f);
+    sensor.beep = sounds::gameClip("ProximityBeep");
+    sensor.tone = sounds::gameClip("ProximityTone");
 
     car.add<CarController>();
     auto& deform = car.add<Deform>();

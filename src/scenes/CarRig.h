@@ -24,7 +24,8 @@ constexpr std::size_t kBenchBodyVertices = 5000;
 // child "EngineSound" through the sound player's vehicle mixer), CarController,
 // Deform (body mesh and collision sounds) and Get_Damege_data; children "Body" (the body
 // collider and its BodyMesh), "RoofTrigger" (trigger, CarRoofTrigger) and "UnderTrigger"
-// (trigger, Carundertrigger).
+// (trigger, Carundertrigger), and "ParkingSensor" (its own audio source for the beeps,
+// through the vehicle mixer, and the ParkingSensor whose rays start at the body's bumpers).
 pk::Template carTemplate(int index, std::size_t bodyVertices = kBodyVertices);
 pk::Template carTemplate(const CarSpec& car, const std::string& name, std::size_t bodyVertices = kBodyVertices);
 

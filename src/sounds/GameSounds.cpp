@@ -162,6 +162,13 @@ pk::SampleBuffer beeps(double seconds, int count, double hz, double each) {
     return t.finish(0.7f);
 }
 
+// The parking sensor's steady note: a whole number of periods, so it loops without a seam.
+pk::SampleBuffer sensorTone(double seconds, double hz) {
+    Track t(seconds);
+    t.add(0, seconds, [hz](double x) { return std::sin(kTau * hz * x) + 0.3 * std::sin(kTau * 3 * hz * x); });
+    return t.finish(0.5f, true);
+}
+
 pk::SampleBuffer whoosh(double seconds, double fromHz, double toHz) {
     Track t(seconds);
     Noise noise;
@@ -244,6 +251,8 @@ const std::vector<Entry>& entries() {
          [] { return melody(2.0, {{0.0, -2, 0.4}, {0.35, -3, 0.4}, {0.7, -4, 0.4}, {1.05, -5, 0.9}}, 0.8f); }},
         {{"timeUp", 1.5, 48000, false}, [] { return beeps(1.5, 3, 1046.5, 0.3); }},
         {{"countdownBeep", 0.3, 48000, false}, [] { return beeps(0.3, 1, 880.0, 0.12); }},
+        {{"ProximityBeep", 0.08, 48000, false}, [] { return beeps(0.08, 1, kSensorHz, 0.07); }},
+        {{"ProximityTone", 0.5, 48000, true}, [] { return sensorTone(0.5, kSensorHz); }},
         {{"IntroWhoosh", 0.8, 48000, false}, [] { return whoosh(0.8, 300.0, 4000.0); }},
         {{"IntroChime", 1.0, 48000, false},
          [] { return melody(1.0, {{0.0, 15, 0.5}, {0.12, 22, 0.5}, {0.24, 27, 0.7}}, 0.7f); }},

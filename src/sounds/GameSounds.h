@@ -27,5 +27,7 @@ pk::SampleBuffer makeSound(const std::string& name);
 
 // The engine loop's firing frequency at pitch 1, in Hz.
 inline constexpr double kEngineHz = 60.0;
+// The parking sensor's beep and tone, in Hz.
+inline constexpr double kSensorHz = 2000.0;
 
 }  // namespace sounds
