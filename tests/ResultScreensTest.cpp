@@ -1,5 +1,6 @@
 // The win and lose screens: labels, the coin count-up per physics step, the new-car offer,
 // the reward button and the ways on.
+#include "HeardTest.h"
 #include "LevelRigFixture.h"
 #include "platform/anim/Animator.h"
 
@@ -61,6 +62,33 @@ TEST_F(ResultScreensTest, MainWinCountsBothTotalsOnePerStepThenSettles) {
     EXPECT_FALSE(sound.isClipPlaying());
     EXPECT_EQ(winText("TotalCoins"), "50");
     EXPECT_EQ(winText("EarnedCoins"), "10");
+}
+
+// Heard: the coins tick at the clip's own pace (ten a second) for as long as the count
+// runs, not once per step, and fall silent when it settles.
+TEST_F(ResultScreensTest, CoinTicksKeepASteadyPaceHoweverLongTheCountRuns) {
+    store->setInt("HL", 30);
+    store->setInt("Coins", 1990);  // 2000 after the win: a long count
+    launchLevel(5);
+    Ear ear(*engine);
+    flow().GameOver(true);
+    effects().mute = true;  // the win's sting aside, only the coins
+    const double from = ear.now();
+    auto& sound = *gameWin().audioSource;
+    for (int i = 0; i < 600 && sound.isClipPlaying(); ++i) ear.frame(kStep);
+    const double counted = ear.now() - from;
+    ASSERT_GT(counted, 1.8);
+    ear.frames(0.5, kStep);
+    constexpr double kWindow = 0.01;
+    std::vector<double> level;
+    for (double t = from; t + kWindow <= ear.now(); t += kWindow) level.push_back(ear.tone(1975.5, t, t + kWindow));
+    const double loudest = *std::max_element(level.begin(), level.end());
+    std::vector<double> ticks;
+    for (std::size_t i = 1; i < level.size(); ++i)
+        if (level[i] > 0.3 * loudest && level[i - 1] <= 0.3 * loudest) ticks.push_back(double(i) * kWindow);
+    ASSERT_GT(ticks.size(), 16u);
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.1, 0.015) << "tick " << i;
+    EXPECT_LT(ticks.back(), counted + 0.05) << "silent once settled";
 }
 
 TEST_F(ResultScreensTest, LastBalanceStepOvershootIsCorrected) {

@@ -52,7 +52,9 @@ TEST(SpeakersTest, TheWindowedGameSoundsAndTheHeadlessOneOpensNoDevice) {
     // No device: said once, and the game plays on silent.
     run = runGame({"--data-dir", data.path(), "--scene", "MainMenu"}, "", {"SDL_AUDIODRIVER=nosuchdriver", kNoDriverLeakCheck}, stopAfter(0.5));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("No sound device"), std::string::npos) << run.err;
+    const auto said = run.err.find("No sound device");
+    EXPECT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("No sound device", said + 1), std::string::npos) << "once: " << run.err;
 
     std::filesystem::remove(heard);
     run = runGame({"--headless", "--automation", "--data-dir", data.path(), "--scene", "MainMenu"}, "", disk);
