@@ -132,6 +132,7 @@ TEST_F(ShopScriptTest, RedrawShowsTheCarOnShowAndItsState) {
         EXPECT_EQ(shop().Price->object().activeSelf(), !usable);
         if (!usable) {
             EXPECT_EQ(shop().Price->sprite(), CarTable::game().cars()[c.s].priceSprite);
+            EXPECT_EQ(shop().PriceText->text(), std::to_string(CarTable::game().cars()[c.s].price)) << "the price in coins";
         }
         EXPECT_EQ(store->getInt("SC"), c.storedSC < 0 ? 0 : c.storedSC);
         EXPECT_EQ(data().selectedcar, store->getInt("SC")) << "the cached copy follows the store";
@@ -162,6 +163,7 @@ TEST_F(ShopScriptTest, RatingsOfTheFourCars) {
         for (int k = 0; k < 4; ++k) {
             EXPECT_FLOAT_EQ(bars[k]->value(), cars[s].bars[k]) << "bar " << k;
             EXPECT_EQ(fills[k]->color(), cars[s].fills[k]) << "fill " << k;
+            EXPECT_FLOAT_EQ(fills[k]->fillAmount(), cars[s].bars[k]) << "the fill shows as far as the bar goes";
         }
     }
 }

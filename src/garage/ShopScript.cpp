@@ -143,6 +143,7 @@ void ShopScript::setAllCarOff() {
             setShown(BuyBtn, false, "BuyBtn");
             setShown(LockBtn, true, "LockBtn");
         }
+        if (PriceText) PriceText->setText(std::to_string(carPrice(s)));
         if (Price && index < prices.size()) {
             Price->setSprite(prices[index]);
         } else {
@@ -257,13 +258,28 @@ void ShopScript::reflect(pk::Reflector<ShopScript>& r) {
     r.method("NextCar", &ShopScript::NextCar)
         .method("PrewCar", &ShopScript::PrewCar)
         .method("GetCar", &ShopScript::GetCar)
+        .field("Sucess", &ShopScript::Sucess)
+        .field("CoinsNotEnough", &ShopScript::CoinsNotEnough)
         .field("Body", &ShopScript::Body)
         .field("Lock", &ShopScript::Lock)
         .field("ShowCars", &ShopScript::ShowCars)
         .field("lockImg", &ShopScript::lockImg)
         .field("prices", &ShopScript::prices)
         .field("Price", &ShopScript::Price)
+        .field("PriceText", &ShopScript::PriceText)
         .field("CarName", &ShopScript::CarName)
+        .field("Acceleration", &ShopScript::Acceleration)
+        .field("Brake", &ShopScript::Brake)
+        .field("Handeling", &ShopScript::Handeling)
+        .field("Suspention", &ShopScript::Suspention)
+        .field("AccelerationC", &ShopScript::AccelerationC)
+        .field("BrekeC", &ShopScript::BrekeC)
+        .field("HandelingC", &ShopScript::HandelingC)
+        .field("SuspentionC", &ShopScript::SuspentionC)
+        .field("Tab", &ShopScript::Tab)
+        .field("FerrariTab", &ShopScript::FerrariTab)
+        .field("porcheTab", &ShopScript::porcheTab)
+        .field("asatonTab", &ShopScript::asatonTab)
         .field("carimages", &ShopScript::carimages)
         .field("Stars", &ShopScript::Stars)
         .field("PlayBtn", &ShopScript::PlayBtn)

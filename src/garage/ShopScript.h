@@ -26,6 +26,7 @@ public:
     pk::Ref<pk::SceneObject> lockImg;
     std::vector<std::string> prices;  // price sprite per showroom index
     pk::Ref<pk::Image> Price;         // the price picture; its object shows only for a car not owned
+    pk::Ref<pk::Text> PriceText;      // the price in coins beside the picture (none: the picture alone)
     pk::Ref<pk::Text> CarName;
     pk::Ref<pk::Slider> Acceleration;
     pk::Ref<pk::Slider> Brake;

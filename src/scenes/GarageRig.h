@@ -20,27 +20,29 @@ class UnlockNewCars;
 // the menu's canvas.
 namespace scenes {
 
-// Who the garage's buttons call, by operation name. It may be null: the button is then
-// left unbound and the menu builder binds it from the returned references.
+// The screen file (data/screens/Garage.json) binds the play and view buttons to the menu
+// controller at "UIController"; a menu controller elsewhere is named here and bound too.
 struct GarageWiring {
     pk::Component* menu = nullptr;        // UIController: the play button -> "NextButtonShowLevelUI"
 };
 
-// What the garage is made of. Panels are built inactive; the menu's panel handlers show them.
+// What the garage is made of: the 3D stage built here, the panels read from
+// data/screens/Garage.json, and the parts repeated per car (data/screens/GarageParts.json)
+// made here from the car table. Panels are built inactive; the menu's panel handlers show them.
 //   ShowRoom (the 3D stage, inactive)
 //     ShowCars: Car0 .. Car3, one model each, all inactive (ShopScript shows the one on show)
 //   ShowroomUI (ShopScript; inactive: each showing is a showroom opening)
-//     CarName (Text), Tab (Image), Stars: Star0, Star1
+//     Lock (the dimming of a car not owned), CarName (Text), Tab (Image), Stars: Star0, Star1
 //     Ratings: Acceleration, Brake, Handeling, Suspention (Slider, child "Fill" with the Image)
-//     CarImages: Car0 .. Car3 (Image, inactive)
-//     Lock, LockImg, Price (Image; the price picture)
+//     CarImages: Car0 .. Car3 (the car drawn in its paint, inactive)
+//     LockImg, Price (Image; the price picture, child "Amount" the price)
 //     PlayButton (-> menu.NextButtonShowLevelUI), BuyButton (-> ShopScript.GetCar),
 //     LockButton (the locked marker, no action), NextButton, PrevButton (left for the menu builder to bind)
 //   ShopNotices (the shop's Body: purchase notices appear here for a second)
 //   CarsList (AllCarMenu, inactive)
 //     Entries: Car1 .. Car4 (Image + Button -> AllCarMenu.CarMenuButton(1..4)), each with
 //       0 Name (Text), 1 Stars (0 Frame, 1..3 star icons, inactive), 2 Rank, 3 Mask,
-//       4 Buy (Button), 5 Locked, 6 Price (Text)
+//       4 Buy (Button), 5 Locked, 6 Price (Text), then "Picture" (the car drawn in its paint)
 struct Garage {
     // The 3D showroom (UIController.showRoom, CarMenu.ShowRoom) and its models.
     pk::Ref<pk::SceneObject> showRoom;

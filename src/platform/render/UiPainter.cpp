@@ -140,10 +140,13 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         ScreenRect track{r.x, r.y + (r.h - h) * 0.5f, r.w, h};
         pass.box(track, kTrack, h * 0.5f);
         pass.box(ScreenRect{track.x, track.y, track.w * slider->normalizedValue(), h}, kYellow, h * 0.5f);
-        const float k = std::min(r.h * 0.8f, 64.0f * s);
-        const float cx = track.x + track.w * slider->normalizedValue();
-        pass.box(ScreenRect{cx - k * 0.5f, r.y + (r.h - k) * 0.5f + 3 * s, k, k}, kShadow, k * 0.5f, 6 * s);
-        pass.box(ScreenRect{cx - k * 0.5f, r.y + (r.h - k) * 0.5f, k, k}, kWhite, k * 0.5f, 1.0f, 0.1f);
+        // A bar the player cannot move (a rating) shows its level without a knob to grab.
+        if (slider->interactable) {
+            const float k = std::min(r.h * 0.8f, 64.0f * s);
+            const float cx = track.x + track.w * slider->normalizedValue();
+            pass.box(ScreenRect{cx - k * 0.5f, r.y + (r.h - k) * 0.5f + 3 * s, k, k}, kShadow, k * 0.5f, 6 * s);
+            pass.box(ScreenRect{cx - k * 0.5f, r.y + (r.h - k) * 0.5f, k, k}, kWhite, k * 0.5f, 1.0f, 0.1f);
+        }
     } else if (const Scrollbar* bar = o.get<Scrollbar>()) {
         pass.box(r, kTrack, std::min(r.w, r.h) * 0.5f);
         const bool across = r.w >= r.h;
