@@ -10,6 +10,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/camerapath/CameraPath.h"
 #include "level/CarController.h"
+#include "scenes/CarLooks.h"
 #include "scenes/CarRig.h"
 #include "scenes/ControlsRig.h"
 #include "scenes/Looks.h"
@@ -73,34 +74,33 @@ const char* pieceLook(Piece::Kind kind) {
     return "concrete";
 }
 
-// Paint sits this far above the floor it marks, so the two never fight for the same pixels.
-constexpr float kPaintLift = 0.01f;
+// Paint sits this far above the floor it marks, so the two never fight for the same pixels:
+// clear of a road deck (0.01 thick) and the bay markings (0.012) laid on the ground.
+constexpr float kPaintLift = 0.025f;
 constexpr float kPaintThickness = 0.02f;
 
-// The bay's outline painted on the floor under the parking volume, and, where the scene's
-// rule tests the heading, an arrow along the heading asked for.
+// The target bay painted on the floor under the parking volume: an outline a car's size
+// round it, filled with a see-through wash, and, where the scene's rule tests the heading,
+// an arrow along the heading asked for. The volume itself is only where the car's middle
+// must be; the paint shows the player where the whole car goes.
 void paintBay(pk::SceneObject& parking, const Area& area) {
+    const pk::Vec3 bay(2.8f, kPaintThickness, 5.8f);
     const float floor = -area.size.y * 0.5f + kPaintLift;
-    addVisual(parking, pk::MeshKind::BayLines, pk::Vec3(area.size.x, kPaintThickness, area.size.z), "targetBay",
-              pk::Vec3(0.0f, floor, 0.0f))
-        .setCastsShadow(false);
+    addVisual(parking, pk::MeshKind::BayLines, bay, "targetBay", pk::Vec3(0.0f, floor, 0.0f)).setCastsShadow(false);
     // Filled as well as outlined: told from the plain bays' bare outlines by its shape, not
     // only by its colour.
     auto& fill = pk::create("BayFill", &parking);
     fill.isStatic = true;
-    addVisual(fill, pk::MeshKind::Box, pk::Vec3(area.size.x, kPaintThickness * 0.5f, area.size.z), "targetBayFill",
-              pk::Vec3(0.0f, floor - kPaintThickness * 0.25f, 0.0f))
-        .setCastsShadow(false);
+    fill.transform().setLocalPosition(pk::Vec3(0.0f, floor, 0.0f));
+    addVisual(fill, pk::MeshKind::Box, bay * pk::Vec3(0.94f, 0.5f, 0.96f), "targetBayFill").setCastsShadow(false);
     const std::optional<float> heading =
         CarController::parkingHeading(pk::Engine::current().activeSceneIndex());
     if (!heading) return;
     auto& arrow = pk::create("HeadingArrow", &parking);
     arrow.isStatic = true;
-    arrow.transform().setLocalPosition(pk::Vec3(0.0f, floor + kPaintLift, 0.0f));
+    arrow.transform().setLocalPosition(pk::Vec3(0.0f, floor + kPaintThickness, 0.0f));
     arrow.transform().setRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, *heading, 0.0f)));
-    const float length = std::min(area.size.x, area.size.z) * 0.8f;
-    addVisual(arrow, pk::MeshKind::Arrow, pk::Vec3(length * 0.5f, kPaintThickness, length), "arrow")
-        .setCastsShadow(false);
+    addVisual(arrow, pk::MeshKind::Arrow, pk::Vec3(1.5f, kPaintThickness, 3.4f), "arrow").setCastsShadow(false);
 }
 
 // A wedge stands on its pose with its foot at local z = -length/2 and its top edge, `size.y`
@@ -138,8 +138,28 @@ void addCurve(pk::SceneObject& o, const Piece& piece) {
     }
 }
 
+// A parked car is a car model filling its block (which stands centred on its pose), in one
+// of a few body kinds and paints taken in turn, so a row of them reads as a car park.
+void dressParkedCar(pk::SceneObject& o, const pk::Vec3& size, int count) {
+    static const char* const kinds[] = {"sedan", "coupe", "sedan", "pickup", "limousine"};
+    CarModel model;
+    model.body = kinds[count % 5];
+    model.paint = look("parkedCar" + std::to_string(count % 4 + 1)).color;
+    model.length = size.z;
+    model.width = size.x;
+    model.height = size.y;
+    model.wheelbase = size.z * 0.61f;
+    model.track = size.x * 0.86f;
+    model.wheelRadius = std::clamp(size.y * 0.23f, 0.25f, 0.4f);
+    auto& car = pk::create("Model", &o);
+    car.isStatic = true;
+    car.transform().setLocalPosition(pk::Vec3(0.0f, -size.y * 0.5f, 0.0f));
+    dressCar(car, model);
+}
+
 void buildCourse(const LevelDescription& level) {
     auto& course = pk::create("Course");
+    int parkedCars = 0;
     course.isStatic = true;
     for (const Piece& piece : level.pieces) {
         auto& o = pk::create(piece.name, &course);
@@ -153,6 +173,9 @@ void buildCourse(const LevelDescription& level) {
         } else if (piece.kind == Piece::Kind::Wedge) {
             addWedge(o, piece.size);
             addVisual(o, pk::MeshKind::Ramp, piece.size, pieceLook(piece.kind), pk::Vec3(0.0f, piece.size.y * 0.5f, 0.0f));
+        } else if (piece.kind == Piece::Kind::ParkedCar) {
+            o.add<pk::BoxCollider>().size = piece.size;
+            dressParkedCar(o, piece.size, ++parkedCars);
         } else {
             o.add<pk::BoxCollider>().size = piece.size;
             const bool round = piece.kind == Piece::Kind::Bollard;
@@ -190,6 +213,12 @@ void buildCourse(const LevelDescription& level) {
         box.size = level.checkpoints[i].size;
         box.isTrigger = true;
         addVisual(o, pk::MeshKind::Box, box.size, "checkpoint");
+        // A gate: a post either side of the see-through curtain.
+        for (float side : {-1.0f, 1.0f}) {
+            auto& post = pk::create(side < 0.0f ? "PostL" : "PostR", &o);
+            post.transform().setLocalPosition(pk::Vec3(side * (box.size.x * 0.5f + 0.12f), 0.25f, 0.0f));
+            addVisual(post, pk::MeshKind::Cylinder, pk::Vec3(0.22f, box.size.y + 0.5f, 0.22f), "gatePost");
+        }
     }
 
     auto& parking = pk::create("ParkingArea");

@@ -59,10 +59,8 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aGlow;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
-uniform mat4 uSunViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
-out vec4 vSun;
 out vec4 vColor;
 out vec4 vGlow;
 void main() {
@@ -71,13 +69,13 @@ void main() {
     vec4 world = m * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = normalize(transpose(inverse(mat3(m))) * aNormal);
-    vSun = uSunViewProj * world;
     vColor = vec4(mix(aColor.rgb, aTint.rgb, aTint.a), aColor.a);
     gl_Position = uViewProj * world;
 }
 )";
 const char* kLitFragment = R"(
 uniform sampler2DShadow uShadow;
+uniform mat4 uSunViewProj;
 uniform vec3 uSun;
 uniform vec3 uEye;
 uniform vec3 uSkyColor;
@@ -86,13 +84,15 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 in vec3 vNormal;
 in vec3 vWorld;
-in vec4 vSun;
 in vec4 vColor;
 in vec4 vGlow;
 out vec4 fragColor;
 float grain(vec3 p) { return fract(sin(dot(floor(p * 9.0), vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 float shadow(vec3 n) {
-    vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
+    // Looked up a little off the surface along its normal, so paint lying on a floor that
+    // casts shadows is not shadowed by that floor.
+    vec4 sun = uSunViewProj * vec4(vWorld + n * 0.08, 1.0);
+    vec3 p = sun.xyz / sun.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uSun)));
     float lit = 0.0;
@@ -111,7 +111,14 @@ void main() {
     int surface = int(vGlow.a + 0.5);
     if (surface == 1) albedo *= 0.97 + 0.04 * grain(vWorld * 2.0);
     else if (surface == 2) albedo *= 0.97 + 0.035 * grain(vWorld * 0.5);
-    else if (surface == 3) albedo = mix(albedo, vec3(0.05), step(0.5, fract((vWorld.x + vWorld.z) * 1.2)));
+    else if (surface == 3) {
+        // Diagonal bands half a metre wide, their edges blurred by the pixel's footprint so
+        // far-off stripes fade to their average instead of shimmering.
+        float t = (vWorld.x + vWorld.z) * 0.7;
+        float w = clamp(fwidth(t) * 1.5, 0.001, 0.5);
+        float band = smoothstep(0.25 - w, 0.25 + w, abs(fract(t) - 0.5));
+        albedo = mix(albedo, vec3(0.06), w >= 0.5 ? 0.5 : band);
+    }
     float sun = max(dot(n, -uSun), 0.0) * shadow(n);
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vec3 c = albedo * (ambient * 0.75 + vec3(1.0, 0.97, 0.9) * sun * 0.7);
