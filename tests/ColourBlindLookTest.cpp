@@ -141,8 +141,9 @@ void photograph(const std::string& dataDir, const std::string& with, const std::
     const std::vector<Json> commands = {
         {{"op", "frames"}, {"n", 10}},
         {{"op", "timescale"}, {"set", 0}},
-        // 3 m up, 3 m short of the bay, looking down at 45 degrees.
-        {{"op", "pose"}, {"path", "VehicleCamera/MainCamera"}, {"position", {0.0, 3.0, 37.0}}, {"rotation", {0.38268, 0.0, 0.0, 0.92388}}},
+        // 7 m up, 7 m short of the bay, looking down at 45 degrees: the car-sized bay and
+        // the asphalt round it both in the picture.
+        {{"op", "pose"}, {"path", "VehicleCamera/MainCamera"}, {"position", {0.0, 7.0, 33.0}}, {"rotation", {0.38268, 0.0, 0.0, 0.92388}}},
         {{"op", "screenshot"}, {"path", with}},
         {{"op", "pose"}, {"path", "ParkingArea"}, {"position", {0.0, -60.0, 40.0}}},
         {{"op", "screenshot"}, {"path", without}},
