@@ -16,6 +16,12 @@ const char* PlayerAids::key(Aid aid) {
     return kGuideLinesKey;
 }
 
+std::optional<PlayerAids::Aid> PlayerAids::fromKey(const std::string& name) {
+    for (Aid aid : kAll)
+        if (name == key(aid)) return aid;
+    return std::nullopt;
+}
+
 bool PlayerAids::isOn(Aid aid, const pk::StoredSettings& store) {
     const char* name = key(aid);
     if (!store.hasKey(name)) return byDefault(aid);

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <optional>
+#include <string>
 
 namespace pk {
 class StoredSettings;
@@ -21,6 +23,7 @@ public:
     static constexpr const char* kHighContrastKey = "HighContrast";
 
     static const char* key(Aid aid);
+    static std::optional<Aid> fromKey(const std::string& key);
     // Every aid is on until switched off, except high contrast, which is off until asked for.
     static bool byDefault(Aid aid) { return aid != Aid::HighContrast; }
 

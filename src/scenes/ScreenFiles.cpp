@@ -9,6 +9,7 @@
 #include "controls/CarControls.h"
 #include "controls/GearSliderControl.h"
 #include "controls/Kestrel_Gear_Custom.h"
+#include "frontend/AidSwitch.h"
 #include "frontend/CityMenu.h"
 #include "frontend/LevelMenu.h"
 #include "frontend/LoadingScreen.h"
@@ -81,7 +82,7 @@ void registerScreenTypes() {
         ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
-        ensureAll<LevelMenu, ShopScript, AllCarMenu>();
+        ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch>();
     });
 }
 
