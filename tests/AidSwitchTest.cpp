@@ -50,7 +50,7 @@ TEST_F(AidSwitchTest, EachToggleStoresItsOwnKeyAndTheDialogShowsWhatIsStored) {
 
     // Another run on the same store, and a change made behind the dialog's back while it was shut.
     launchMenu();
-    store->setInt("Replay", 0);
+    store->setInt("FailReplay", 0);
     menu().settings();
     frames(1);
     EXPECT_EQ(faces(), "01101");

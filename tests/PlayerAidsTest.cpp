@@ -27,7 +27,7 @@ TEST(PlayerAids, AValueThatIsNeitherOnNorOffIsLoggedAndReadAsTheDefault) {
     store.setInt("GuideLines", 7);
     store.setString("Beeps", "yes");
     store.setFloat("HighContrast", 1.0f);
-    store.setInt("Ghost", -1);
+    store.setInt("GhostCar", -1);
     EXPECT_TRUE(PlayerAids::isOn(Aid::GuideLines, store));
     EXPECT_TRUE(PlayerAids::isOn(Aid::Beeps, store));
     EXPECT_FALSE(PlayerAids::isOn(Aid::HighContrast, store));

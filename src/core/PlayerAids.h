@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "replay/ReplaySettings.h"
+
 namespace pk {
 class StoredSettings;
 }
@@ -18,8 +20,8 @@ public:
 
     static constexpr const char* kGuideLinesKey = "GuideLines";
     static constexpr const char* kBeepsKey = "Beeps";
-    static constexpr const char* kGhostKey = "Ghost";
-    static constexpr const char* kReplayKey = "Replay";
+    static constexpr const char* kGhostKey = replay::kGhostKey;
+    static constexpr const char* kReplayKey = replay::kFailureReplayKey;
     static constexpr const char* kHighContrastKey = "HighContrast";
 
     static const char* key(Aid aid);
