@@ -33,6 +33,8 @@ std::vector<Json> session(const std::vector<std::string>& args, const std::vecto
     return answers;
 }
 
+// The splash, then the menu's screens (front page, settings, quit confirmation, daily reward):
+// drawn, each control where its rect says, and tapping there doing what pressing does.
 TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
     gameprocess::ScratchFolder scratch;
     const std::string dir = scratch.path();
@@ -47,6 +49,20 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
             {{"op", "seconds"}, {"s", 3}},
             {{"op", "scene"}},                                           // 6
             {{"op", "rect"}, {"path", "Canvas/LanguageSelection/English"}},  // 7
+            // Where the menu's dialogs put their controls, for the next run to tap.
+            {{"op", "press"}, {"path", "Canvas/Body/SettingsButton"}},
+            {{"op", "rect"}, {"path", "Canvas/SettingsDialog/Controls/SRHS"}},  // 9
+            {{"op", "rect"}, {"path", "Canvas/SettingsDialog/Close"}},          // 10
+            {{"op", "press"}, {"path", "Canvas/SettingsDialog/Close"}},
+            {{"op", "press"}, {"path", "Canvas/Header/BackButton"}},
+            {{"op", "rect"}, {"path", "Canvas/ExitPannel/No"}},                 // 13
+            {{"op", "press"}, {"path", "Canvas/ExitPannel/No"}},
+            {{"op", "rect"}, {"path", "Canvas/Body/SettingsButton"}},           // 15
+            {{"op", "rect"}, {"path", "Canvas/Header/BackButton"}},             // 16
+            {{"op", "clock"}, {"advance_s", 90000}},
+            {{"op", "call"}, {"component", "UIController"}, {"method", "Home"}},
+            {{"op", "frames"}, {"n", 5}},
+            {{"op", "rect"}, {"path", "Canvas/DailyRewardPannel/Claim"}},       // 20
         });
     ASSERT_EQ(a[6].value("name", ""), "MainMenu") << "a tap on the splash starts the game";
     const Json english = a[7];
@@ -60,24 +76,94 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
     EXPECT_GT(splash.share(a[2], nearWhite), 0.03) << "the prompt's text is drawn in its rect";
     EXPECT_LT(splash.share(Json{{"x", 0}, {"y", 0}, {"w", 640}, {"h", 60}}, nearWhite), 0.01) << "and not everywhere";
 
-    // Tapping the language at its place does what pressing it does; the menu then shows.
-    const auto b = session(
-        {"--automation", "--window", "640x360", "--data-dir", dir + "/data", "--scene", "MainMenu"},
-        {
-            {{"op", "frames"}, {"n", 5}},
-            {{"op", "tap"}, {"x", english["x"].get<double>() + english["w"].get<double>() / 2},
-             {"y", english["y"].get<double>() + english["h"].get<double>() / 2}},  // 1
-            {{"op", "frames"}, {"n", 30}},
-            {{"op", "active"}, {"path", "Canvas/LanguageSelection"}},  // 3
-            {{"op", "rect"}, {"path", "Canvas/Body/PlayGame"}},  // 4
-            {{"op", "screenshot"}, {"path", dir + "/menu.png"}},
-        });
+    for (int i : {9, 10, 13, 15, 16, 20}) ASSERT_TRUE(a[i].contains("x")) << i << ": " << a[i];
+
+    // Tapping at the places found does what pressing there does: the language, then each
+    // menu screen, with every screen drawn and its controls where their rects say.
+    auto tap = [](const Json& r) {
+        return Json{{"op", "tap"}, {"x", r["x"].get<double>() + r["w"].get<double>() / 2},
+                    {"y", r["y"].get<double>() + r["h"].get<double>() / 2}};
+    };
+    auto rect = [](const std::string& path) { return Json{{"op", "rect"}, {"path", "Canvas/" + path}}; };
+    auto active = [](const std::string& path) { return Json{{"op", "active"}, {"path", "Canvas/" + path}}; };
+    auto shot = [&](const std::string& name) { return Json{{"op", "screenshot"}, {"path", dir + "/" + name + ".png"}}; };
+    const char* frontPage[] = {"Body/Carousel/ParkingLotCard", "Body/Carousel/ShipYardCard", "Body/Carousel/CityCard",
+                               "Body/Pages/ParkingLotPage/Play", "Header/Coins", "Header/BackButton",
+                               "Body/SettingsButton", "Body/LevelsButton", "Body/RaceButton", "Body/PlayGame",
+                               "Body/UnlockAllLevels", "Body/UnlockAllCars"};
+    std::vector<Json> script = {{{"op", "frames"}, {"n", 5}}, tap(english), {{"op", "frames"}, {"n", 30}}, shot("front"),
+                                rect("AdNativePanel"),                                            // 4
+                                active("LanguageSelection")};                                     // 5
+    for (const char* path : frontPage) script.push_back(rect(path));  // 6..17
+    const std::size_t steps = script.size();
+    for (const Json& c : std::vector<Json>{
+             tap(a[15]), {{"op", "frames"}, {"n", 2}}, active("SettingsDialog"),         // +0..2
+             tap(a[9]), {{"op", "settings"}}, shot("settings"),                           // +3..5
+             rect("SettingsDialog/Controls/SRHS"), rect("SettingsDialog/Close"),         // +6, 7
+             tap(a[10]), active("SettingsDialog"),                                       // +8, 9
+             tap(a[16]), {{"op", "frames"}, {"n", 2}}, active("ExitPannel"), shot("exit"),  // +10..13
+             rect("ExitPannel/Yes"), rect("ExitPannel/No"), tap(a[13]), active("ExitPannel"),  // +14..17
+             {{"op", "clock"}, {"advance_s", 3 * 86400}},
+             {{"op", "call"}, {"component", "UIController"}, {"method", "Home"}},
+             {{"op", "frames"}, {"n", 5}}, active("DailyRewardPannel"), {{"op", "text"}, {"path", "Canvas/Header/Coins"}},
+             shot("daily"), rect("DailyRewardPannel/Claim"), rect("DailyRewardPannel/RewardButton"),  // +21..25
+             tap(a[20]), {{"op", "frames"}, {"n", 2}}, active("DailyRewardPannel"),
+             {{"op", "text"}, {"path", "Canvas/Header/Coins"}},  // +26..29
+         })
+        script.push_back(c);
+    const auto b = session({"--automation", "--window", "640x360", "--data-dir", dir + "/data", "--scene", "MainMenu"}, script);
+    auto at = [&](std::size_t k) -> const Json& { return b[steps + k]; };
     EXPECT_EQ(b[1].value("hit", Json()), "Canvas/LanguageSelection/English");
-    EXPECT_EQ(b[3].value("value", Json()), false) << "the language panel closed as after a press";
-    Picture menu(dir + "/menu.png");
-    ASSERT_TRUE(menu.loaded());
-    EXPECT_GT(menu.colours(), 8u);
-    EXPECT_GT(menu.share(b[4], green), 0.3) << "the play button is drawn in its rect " << b[4];
+    EXPECT_EQ(b[5].value("value", Json()), false) << "the language panel closed as after a press";
+
+    // The front page: every control shown and reachable, the advert over none of them, the
+    // chosen mode's card larger than the others, labels drawn.
+    Picture front(dir + "/front.png");
+    ASSERT_TRUE(front.loaded());
+    EXPECT_GT(front.colours(), 8u);
+    const Json& ad = b[4];
+    EXPECT_GT(front.share(b[15], green), 0.3) << "the continue button is drawn in its rect " << b[15];
+    ASSERT_TRUE(ad.value("shown", false)) << "the native advert arrived and shows: " << ad;
+    for (std::size_t i = 0; i < std::size(frontPage); ++i) {
+        const Json& r = b[6 + i];
+        ASSERT_TRUE(r.value("reachable", false)) << frontPage[i] << ": " << r;
+        const bool apart = r["x"].get<double>() >= ad["x"].get<double>() + ad["w"].get<double>() ||
+                           ad["x"].get<double>() >= r["x"].get<double>() + r["w"].get<double>() ||
+                           r["y"].get<double>() >= ad["y"].get<double>() + ad["h"].get<double>() ||
+                           ad["y"].get<double>() >= r["y"].get<double>() + r["h"].get<double>();
+        EXPECT_TRUE(apart) << "the advert covers " << frontPage[i];
+    }
+    EXPECT_GT(b[6]["w"].get<double>(), 1.2 * b[7]["w"].get<double>()) << "the chosen card stands out";
+    EXPECT_GT(front.share(b[6], [](const unsigned char* p) { return p[2] > p[0] + 60; }), 0.3) << "its picture is drawn";
+    for (std::size_t i : {12u, 13u, 14u, 15u})
+        EXPECT_GT(front.share(b[i], nearWhite), 0.02) << frontPage[i - 6] << " shows its label";
+
+    // Settings: the tap opened it, the tapped layout is stored and drawn switched on.
+    EXPECT_EQ(at(2).value("value", Json()), true) << "tapping Settings opens the dialog";
+    EXPECT_EQ(at(4)["values"]["HanTog"], 1) << "tapping the right-hand wheel layout chose it";
+    Picture settings(dir + "/settings.png");
+    ASSERT_TRUE(settings.loaded());
+    EXPECT_GT(settings.share(at(6), green), 0.04) << "its switch is drawn on";
+    EXPECT_GT(settings.share(at(7), nearWhite), 0.01) << "Close shows its label";
+    EXPECT_EQ(at(9).value("value", Json()), false) << "tapping Close closes it";
+
+    // The quit confirmation: a clear yes and no, and no keeps the game.
+    EXPECT_EQ(at(12).value("value", Json()), true);
+    Picture quit(dir + "/exit.png");
+    ASSERT_TRUE(quit.loaded());
+    EXPECT_GT(quit.share(at(14), green), 0.3);
+    EXPECT_GT(quit.share(at(15), [](const unsigned char* p) { return p[0] > p[1] + 60; }), 0.3);
+    EXPECT_EQ(at(17).value("value", Json()), false);
+
+    // The daily reward a day later: drawn with its two claims, and a tap on the plain claim pays ten.
+    EXPECT_EQ(at(21).value("value", Json()), true);
+    Picture daily(dir + "/daily.png");
+    ASSERT_TRUE(daily.loaded());
+    EXPECT_GT(daily.share(at(24), green), 0.3);
+    EXPECT_GT(daily.share(at(25), [](const unsigned char* p) { return p[0] > 180 && p[1] > 140 && p[2] < 90; }), 0.3)
+        << "the advert claim is drawn in its rect";
+    EXPECT_EQ(at(28).value("value", Json()), false);
+    EXPECT_EQ(std::stoll(at(29)["value"].get<std::string>()) - std::stoll(at(22)["value"].get<std::string>()), 10);
 }
 
 TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
