@@ -1,7 +1,10 @@
 #include "frontend/LoadingScreen.h"
 
+#include <algorithm>
+
 #include "core/DataManager.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 void LoadingScreen::assignTargets(int i) {
     if (!TargetsText) {
@@ -21,8 +24,16 @@ void LoadingScreen::assignTargets(int i) {
     TargetsText->setText(targets[static_cast<std::size_t>(i)]);
 }
 
+void LoadingScreen::update() {
+    shownSeconds += static_cast<float>(pk::Time::unscaledDeltaTime());
+    if (pk::Image* bar = Bar.get())
+        bar->setFillAmount(expectedSeconds > 0.0f ? std::min(1.0f, shownSeconds / expectedSeconds) : 1.0f);
+}
+
 void LoadingScreen::reflect(pk::Reflector<LoadingScreen>& r) {
     r.field("targets", &LoadingScreen::targets)
         .field("TargetsText", &LoadingScreen::TargetsText)
+        .field("Bar", &LoadingScreen::Bar)
+        .field("expectedSeconds", &LoadingScreen::expectedSeconds)
         .method("assignTargets", &LoadingScreen::assignTargets);
 }

@@ -3,17 +3,23 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 // The loading panel's text: the target of the level that is coming, or a fixed line on the
-// practice path.
+// practice path. Its bar fills over the time a launch takes (the launch wait and the load),
+// counted in unscaled time so a paused game still shows it moving.
 class LoadingScreen : public pk::Component {
     PK_COMPONENT(LoadingScreen)
 public:
     std::vector<std::string> targets;  // entry n: main level n's target; entry 49: the city's
     pk::Ref<pk::Text> TargetsText;
+    pk::Ref<pk::Image> Bar;
+    float expectedSeconds = 2.2f;
+    float shownSeconds = 0.0f;
 
     void assignTargets(int i);
+    void update() override;
 
     static constexpr const char* kPracticeText = "Improve Your Skills";
 

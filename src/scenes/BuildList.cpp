@@ -7,10 +7,13 @@
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
 #include "core/PlayerAids.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenBuilder.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/Looks.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/ScreenFiles.h"
 #include "scenes/ServiceTemplates.h"
 #include "scenes/SplashScene.h"
 #include "services/AdsManager.h"
@@ -39,6 +42,8 @@ std::function<void(pk::Scene&)> inLook(std::function<void(pk::Scene&)> build) {
 }  // namespace
 
 void registerBuildList(pk::Engine& engine) {
+    // Adverts cover whichever scene is on, so their look is given once for all of them.
+    pk::ads::AdNetwork::setOverlayLook(pk::ScreenBuilder::templateOf(screenPath("AdOverlay")));
     engine.addScene("Splash", inLook(scenes::buildSplash));
     for (int n = 1; n <= kMainLevels; ++n) engine.addScene("Level" + std::to_string(n), inLook(levelScene(levelFileOf(n))));
     engine.addScene("LevelsEnd", inLook(levelScene(levelFileOf(kMainLevels + 1))));

@@ -239,11 +239,12 @@ void buildLevel(const LevelDescription& level) {
     auto& canvas = pk::create("Canvas");
     canvas.tag = "Canvas";
     ControlsRig controls = buildControls(canvas);
+    // The timer sits in the header row, so it goes under the win and lose screens.
+    buildTimer(canvas, level.time);
     ResultScreensInfo info;
     info.steering = controls.right.steering;
     info.turnButtons = controls.right.turnButtons;
     const ResultScreens screens = buildResultScreens(canvas, info);
-    buildTimer(canvas, level.time);
     buildCameraRig(pk::Engine::current().activeScene());
     buildSpawner(level.start, carTemplates());
     buildReplayRig({level.time, controls.header.get(), screens.loseScreen.get()});

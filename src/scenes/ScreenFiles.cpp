@@ -23,6 +23,7 @@
 #include "level/GameWin.h"
 #include "level/TimerScript.h"
 #include "level/UiManager.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
@@ -78,7 +79,7 @@ void registerScreenTypes() {
     std::call_once(once, [] {
         pk::setClipCatalogue(&sounds::gameClip);
         ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar, pk::ScrollRect, pk::Slider,
-                  pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls>();
+                  pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls, pk::ads::AdOverlay>();
         ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();

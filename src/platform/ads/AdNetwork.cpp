@@ -12,6 +12,7 @@
 #include "platform/analytics/WorkerPool.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Template.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -29,6 +30,12 @@ struct OnScreen {
     Ref<SceneObject> overlay;
     bool earned = false;
 };
+
+// How the overlay looks (the game's screen data); none: a bare text and close button.
+Template& overlayLook() {
+    static Template look;
+    return look;
+}
 
 // Main-thread state of the network.
 struct State {
@@ -148,6 +155,8 @@ bool closeShowing(std::optional<std::uint64_t> id) {
 
 }  // namespace
 
+void AdNetwork::setOverlayLook(Template look) { overlayLook() = std::move(look); }
+
 void AdNetwork::setNext(Format format, Outcome outcome, std::string message) {
     state().next[format].push_back(Rule{outcome, std::move(message)});
 }
@@ -263,13 +272,21 @@ std::optional<AdError> AdNetwork::present(Screen screen) {
     const std::uint64_t id = ++showings;
     SceneObject& root = engine->create("AdOverlay");
     engine->keep(root);
-    root.add<Text>().setText(std::string(formatName(screen.format)) + " advert");
-    auto& timer = root.add<AdOverlay>();
+    if (overlayLook()) overlayLook().build(root);
+    const std::string label = std::string(formatName(screen.format)) + " advert";
+    (root.get<Text>() ? *root.get<Text>() : root.add<Text>()).setText(label);
+    auto& timer = root.get<AdOverlay>() ? *root.get<AdOverlay>() : root.add<AdOverlay>();
     timer.showing = id;
     timer.watchTime = screen.format == Format::Rewarded ? s.watchTime : 0.0;
-    SceneObject& closeObject = engine->create("Close", &root);
-    closeObject.add<Text>().setText("Close");
-    closeObject.add<Button>().onClick.addListener([id] { closeShowing(id); });
+    timer.present(label);
+    SceneObject* closeObject = root.find("Close");
+    if (!closeObject) {
+        closeObject = &engine->create("Close", &root);
+        closeObject->add<Text>().setText("Close");
+    }
+    (closeObject->get<Button>() ? *closeObject->get<Button>() : closeObject->add<Button>()).onClick.addListener([id] {
+        closeShowing(id);
+    });
 
     deliver(screen.owner, screen.opened);
     s.onScreen = OnScreen{id, std::move(screen), Ref<SceneObject>(root), false};

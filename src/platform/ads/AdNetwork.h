@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ads/AdTypes.h"
+#include "platform/engine/Template.h"
 
 namespace pk::ads {
 
@@ -58,6 +59,9 @@ public:
     static void setLoadDelay(std::chrono::milliseconds delay);
     // Unscaled seconds a rewarded advert must be on screen to earn its reward.
     static void setWatchTime(double seconds);
+    // The full-screen overlay's look, built into each overlay before its text and close
+    // control are wired (kept across reset(): it is the game's, not a test's).
+    static void setOverlayLook(Template look);
     static void setReward(Reward reward);  // {"coins", 10} at start
     static Reward reward();
     static void setNativeAssets(NativeAssets assets);

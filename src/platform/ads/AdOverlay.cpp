@@ -1,9 +1,27 @@
 #include "platform/ads/AdOverlay.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ads/AdNetwork.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
 namespace pk::ads {
+
+void AdOverlay::present(const std::string& label) {
+    if (Text* h = headline.get()) h->setText(label);
+    if (SceneObject* panel = rewardPanel.get()) panel->setActive(watchTime > 0.0);
+    showCountdown();
+}
+
+void AdOverlay::showCountdown() {
+    Text* t = countdown.get();
+    if (!t || watchTime <= 0.0) return;
+    // Whole seconds left, rounded up so "0" never shows before the reward; then a tick.
+    const double left = std::max(0.0, watchTime - watched);
+    t->setText(told_ ? "\xE2\x9C\x93" : std::to_string(static_cast<long long>(std::ceil(left - 1e-9))));
+}
 
 void AdOverlay::update() {
     if (told_ || watchTime <= 0.0) return;
@@ -12,10 +30,15 @@ void AdOverlay::update() {
         told_ = true;
         AdNetwork::watched(showing);
     }
+    showCountdown();
 }
 
 void AdOverlay::reflect(Reflector<AdOverlay>& r) {
-    r.field("watchTime", &AdOverlay::watchTime).field("watched", &AdOverlay::watched);
+    r.field("watchTime", &AdOverlay::watchTime)
+        .field("watched", &AdOverlay::watched)
+        .field("headline", &AdOverlay::headline)
+        .field("countdown", &AdOverlay::countdown)
+        .field("rewardPanel", &AdOverlay::rewardPanel);
 }
 
 }  // namespace pk::ads

@@ -11,10 +11,10 @@ namespace pk {
 
 namespace {
 // Symbols the screens draw as icons (arrows, stars, ticks, crosses, play, gear, lock, coins,
-// home, notes, anchor).
+// home, notes, anchor, side switch, clock).
 const std::vector<int> kSymbols = {0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2606, 0x25B6, 0x25C0, 0x2713,
                                    0x2715, 0x2716, 0x2699, 0x26A0, 0x25CF, 0x2022, 0x2026, 0x20AC, 0x2122,
-                                   0x2302, 0x266A, 0x266B, 0x21BB, 0x25B2, 0x25BC, 0x2693};
+                                   0x2302, 0x266A, 0x266B, 0x21BB, 0x25B2, 0x25BC, 0x2693, 0x21C4, 0x25F7};
 }  // namespace
 
 std::vector<std::uint32_t> FontAtlas::decode(const std::string& s) {

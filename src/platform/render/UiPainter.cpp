@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 
 #include "platform/engine/SceneObject.h"
@@ -53,6 +54,48 @@ Color scaled(Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, c.a}; }
 bool isDefaultWhite(Color c) { return c == Color::white(); }
 
 float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+// A steering wheel drawn from shapes: a thick rim, three spokes and a hub, so the pad reads as
+// a wheel to turn rather than a blank square.
+// What a countdown picture ("countdown_3", "countdown_watching") shows: "" for other pictures.
+std::string countdownOf(const std::string& sprite) {
+    const std::size_t at = lower(sprite).rfind("countdown_");
+    if (at == std::string::npos || at + 10 >= sprite.size()) return {};
+    const std::string what = sprite.substr(at + 10);
+    return what.find_first_not_of("0123456789") == std::string::npos ? what : "\xE2\x96\xB6";
+}
+
+// A countdown picture: its number (or a play sign while the advert runs) in a ring.
+void paintCountdown(UiPass& pass, const ScreenRect& r, const std::string& what) {
+    const float d = std::min(r.w, r.h);
+    const ScreenRect disc{r.x + (r.w - d) * 0.5f, r.y + (r.h - d) * 0.5f, d, d};
+    pass.box(disc, Color{0.12f, 0.14f, 0.19f, 0.95f}, d * 0.5f);
+    pass.outline(disc, kYellow, d * 0.5f, d * 0.07f);
+    pass.text(what, disc, d * 0.55f, kWhite, UiPass::Align::Centre, false);
+}
+
+// `turn` from -1 (full left) to 1 (full right) moves a marker round the rim.
+void paintWheel(UiPass& pass, const ScreenRect& r, float s, float turn) {
+    const float d = std::min(r.w, r.h);
+    const ScreenRect wheel{r.x + (r.w - d) * 0.5f, r.y + (r.h - d) * 0.5f, d, d};
+    const float rim = d * 0.12f, hub = d * 0.3f;
+    const Color dark{0.13f, 0.15f, 0.19f, 0.92f};
+    pass.box(ScreenRect{wheel.x, wheel.y + 8 * s, d, d}, kShadow, d * 0.5f, 12 * s);
+    pass.box(wheel, Color{0.2f, 0.23f, 0.29f, 0.35f}, d * 0.5f);
+    pass.outline(wheel, dark, d * 0.5f, rim);
+    pass.outline(ScreenRect{wheel.x + rim * 0.35f, wheel.y + rim * 0.35f, d - rim * 0.7f, d - rim * 0.7f},
+                 Color{1, 1, 1, 0.5f}, d * 0.5f, std::max(2.0f, 3 * s));
+    const float cx = wheel.x + d * 0.5f, cy = wheel.y + d * 0.5f, spoke = rim * 0.7f;
+    pass.box(ScreenRect{wheel.x + rim * 0.5f, cy - spoke * 0.5f, d - rim, spoke}, dark, spoke * 0.5f);
+    pass.box(ScreenRect{cx - spoke * 0.5f, cy, spoke, d * 0.5f - rim * 0.5f}, dark, spoke * 0.5f);
+    pass.box(ScreenRect{cx - hub * 0.5f, cy - hub * 0.5f, hub, hub}, Color{0.24f, 0.47f, 0.85f, 1.0f}, hub * 0.5f, 1.0f,
+             0.12f);
+    pass.outline(ScreenRect{cx - hub * 0.5f, cy - hub * 0.5f, hub, hub}, kWhite, hub * 0.5f, std::max(2.0f, 3 * s));
+    // The marker turns by up to a quarter round each way: far enough to read, never hidden.
+    const float a = std::clamp(turn, -1.0f, 1.0f) * 1.5707964f, ring = d * 0.5f - rim * 0.5f;
+    const float mx = cx + ring * std::sin(a), my = cy - ring * std::cos(a), m = rim * 1.1f;
+    pass.box(ScreenRect{mx - m * 0.5f, my - m * 0.5f, m, m}, kYellow, m * 0.5f);
+}
 
 }  // namespace
 
@@ -107,7 +150,10 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
     const Button* button = o.get<Button>();
     const HoldButton* hold = o.get<HoldButton>();
     const Toggle* toggle = o.get<Toggle>();
-    if (button || hold) {
+    if (image && has(lower(image->sprite()), "steeringwheel")) {
+        const Slider* turn = o.get<Slider>();
+        paintWheel(pass, r, s, turn ? turn->normalizedValue() * 2.0f - 1.0f : 0.0f);
+    } else if (button || hold) {
         const bool enabled = button ? button->interactable && button->enabled() : hold->interactable && hold->enabled();
         const bool down = pressed || (hold && hold->held());
         Color face = image && !isDefaultWhite(image->color()) ? image->color() : buttonColour(o);
@@ -168,6 +214,8 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         const std::string& caption = sheet_ ? sheet_->caption(image->sprite()) : std::string();
         if (!caption.empty() && !text)
             pass.text(caption, r, std::min(r.h * 0.45f, 90.0f * s), kWhite, UiPass::Align::Centre, false);
+    } else if (image && !countdownOf(image->sprite()).empty()) {
+        paintCountdown(pass, r, countdownOf(image->sprite()));
     } else if (image) {
         const bool panel = !o.children().empty() && !text;
         Color c = image->color();

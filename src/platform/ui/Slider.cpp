@@ -52,6 +52,7 @@ void Slider::reflect(Reflector<Slider>& r) {
         .field("maxValue", &Slider::max_)
         .field("interactable", &Slider::interactable)
         .field("onValueChanged", &Slider::onValueChanged)
+        .field("springsBack", &Slider::springsBack)
         .method("setValue", &Slider::setValue);
 }
 

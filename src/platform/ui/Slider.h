@@ -11,6 +11,8 @@ class Slider : public Component {
     PK_COMPONENT(Slider)
 public:
     bool interactable = true;
+    // Let go, it returns to the middle of its range (a self-centring wheel).
+    bool springsBack = false;
     WidgetEvent<float> onValueChanged;
 
     float value() const { return value_; }

@@ -172,6 +172,9 @@ void UiScreen::up(int finger, Vec2 at) {
         case Kind::Hold:
             target->get<HoldButton>()->release();
             break;
+        case Kind::Slider:
+            springBack(*target);
+            break;
         case Kind::Button:
         case Kind::Toggle:
         case Kind::Dropdown:
@@ -196,9 +199,16 @@ void UiScreen::up(int finger, Vec2 at) {
     }
 }
 
+void UiScreen::springBack(SceneObject& target) {
+    auto* s = target.get<Slider>();
+    if (s && s->springsBack) s->setValue((s->minValue() + s->maxValue()) * 0.5f);
+}
+
 void UiScreen::cancelAll() {
-    for (auto& [id, f] : fingers_)
+    for (auto& [id, f] : fingers_) {
         if (f.kind == Kind::Hold && f.target) f.target->get<HoldButton>()->release();
+        if (f.kind == Kind::Slider && f.target) springBack(*f.target);
+    }
     fingers_.clear();
     positions_.clear();
     publishPointer();

@@ -60,6 +60,7 @@ private:
     };
     static Kind kindOf(const SceneObject& object);
     void drag(Finger& f, Vec2 at);
+    static void springBack(SceneObject& target);
     void publishPointer();
 
     Vec2 screen_{1280.0f, 720.0f};

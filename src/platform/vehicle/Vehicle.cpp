@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Slider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -471,10 +472,21 @@ void KeyboardDriver::update() {
     engaged_ = any || !feel.idle();
 }
 
+void VehicleControls::showSteering(bool wheelControl) {
+    if (SceneObject* w = wheel.get(); w && w->activeSelf() != wheelControl) w->setActive(wheelControl);
+    if (SceneObject* t = turnButtons.get(); t && t->activeSelf() == wheelControl) t->setActive(!wheelControl);
+    const Slider* s = wheel ? wheel->get<Slider>() : nullptr;
+    if (s && s->value() != wheelSeen_) {
+        wheelSeen_ = s->value();
+        steeringWheelAngle = wheelSeen_;
+    }
+}
+
 void VehicleControls::update() {
+    const bool wheel = VehicleSettings::mobileControlType == MobileControlType::SteeringWheel;
+    showSteering(wheel);
     Vehicle* v = Vehicle::active().get();
     if (!v) return;
-    const bool wheel = VehicleSettings::mobileControlType == MobileControlType::SteeringWheel;
     const float angle = std::isfinite(steeringWheelAngle) ? steeringWheelAngle : 0.0f;
     const bool any = gas || brakePedal || handbrakeHeld || (wheel ? angle != 0.0f : (left || right));
     if (!any && !engaged_) return;
@@ -505,6 +517,9 @@ void VehicleControls::reflect(Reflector<VehicleControls>& r) {
         .method("setRight", &VehicleControls::setRight)
         .method("setHandbrake", &VehicleControls::setHandbrake)
         .method("setSteeringWheelAngle", &VehicleControls::setSteeringWheelAngle)
+        .field("steeringWheelAngle", &VehicleControls::steeringWheelAngle)
+        .field("wheel", &VehicleControls::wheel)
+        .field("turnButtons", &VehicleControls::turnButtons)
         .field("gas", &VehicleControls::gas)
         .field("brakePedal", &VehicleControls::brakePedal);
 }

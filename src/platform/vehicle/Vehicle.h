@@ -240,6 +240,10 @@ public:
     float steeringWheelAngle = 0.0f;  // degrees, negative to the left
     float steeringWheelLock = 450.0f; // the angle that means full lock
     PedalFeel feel;
+    // The canvas's two ways to steer; the one the control type asks for is shown. A slider on
+    // the wheel turns it by touch (its value in degrees).
+    Ref<SceneObject> wheel;
+    Ref<SceneObject> turnButtons;
 
     void setGas(bool held) { gas = held; }
     void setBrake(bool held) { brakePedal = held; }
@@ -254,7 +258,10 @@ public:
     static void reflect(Reflector<VehicleControls>& r);
 
 private:
+    void showSteering(bool wheelControl);
+
     bool engaged_ = false;
+    float wheelSeen_ = 0.0f;  // the wheel slider's value last taken, so other inputs keep theirs
 };
 
 }  // namespace pk
