@@ -57,23 +57,6 @@ float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 // A steering wheel drawn from shapes: a thick rim, three spokes and a hub, so the pad reads as
 // a wheel to turn rather than a blank square.
-// What a countdown picture ("countdown_3", "countdown_watching") shows: "" for other pictures.
-std::string countdownOf(const std::string& sprite) {
-    const std::size_t at = lower(sprite).rfind("countdown_");
-    if (at == std::string::npos || at + 10 >= sprite.size()) return {};
-    const std::string what = sprite.substr(at + 10);
-    return what.find_first_not_of("0123456789") == std::string::npos ? what : "\xE2\x96\xB6";
-}
-
-// A countdown picture: its number (or a play sign while the advert runs) in a ring.
-void paintCountdown(UiPass& pass, const ScreenRect& r, const std::string& what) {
-    const float d = std::min(r.w, r.h);
-    const ScreenRect disc{r.x + (r.w - d) * 0.5f, r.y + (r.h - d) * 0.5f, d, d};
-    pass.box(disc, Color{0.12f, 0.14f, 0.19f, 0.95f}, d * 0.5f);
-    pass.outline(disc, kYellow, d * 0.5f, d * 0.07f);
-    pass.text(what, disc, d * 0.55f, kWhite, UiPass::Align::Centre, false);
-}
-
 // `turn` from -1 (full left) to 1 (full right) moves a marker round the rim.
 void paintWheel(UiPass& pass, const ScreenRect& r, float s, float turn) {
     const float d = std::min(r.w, r.h);
@@ -214,8 +197,6 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         const std::string& caption = sheet_ ? sheet_->caption(image->sprite()) : std::string();
         if (!caption.empty() && !text)
             pass.text(caption, r, std::min(r.h * 0.45f, 90.0f * s), kWhite, UiPass::Align::Centre, false);
-    } else if (image && !countdownOf(image->sprite()).empty()) {
-        paintCountdown(pass, r, countdownOf(image->sprite()));
     } else if (image) {
         const bool panel = !o.children().empty() && !text;
         Color c = image->color();
