@@ -35,6 +35,96 @@ std::vector<Json> session(const std::vector<std::string>& args, const std::vecto
 
 // The splash, then the menu's screens (front page, settings, quit confirmation, daily reward):
 // drawn, each control where its rect says, and tapping there doing what pressing does.
+// --- garage and level lists: the level list, the car list and the showroom, in the menu's run ---
+// The main list's grid of cells.
+const std::string kCell = "Canvas/LevelUI/ScrollView/Content/";
+
+bool blue(const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > p[1] + 20; }
+bool light(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool yellow(const unsigned char* p) { return p[0] > 180 && p[1] > 150 && p[2] < 90; }
+
+// Run from the front page at 640x360; the taps aim where the layout puts the controls there.
+std::vector<Json> garageCommands(const std::string& dir) {
+    return {
+        {{"op", "call"}, {"component", "UIController"}, {"method", "showLevelUi"}},
+        {{"op", "frames"}, {"n", 30}},
+        {{"op", "screenshot"}, {"path", dir + "/levels.png"}},
+        {{"op", "rect"}, {"path", kCell + "Row1/Level1/Button"}},
+        {{"op", "rect"}, {"path", kCell + "Row2/Level3/Grey/Lock/Body"}},
+        {{"op", "rect"}, {"path", kCell + "Row15/Level30/Button"}},
+        // A swipe that starts on an open cell scrolls the grid and loads nothing.
+        {{"op", "touch"}, {"id", 1}, {"x", 320}, {"y", 150}, {"phase", "down"}},
+        {{"op", "touch"}, {"id", 1}, {"x", 220}, {"y", 150}, {"phase", "move"}},
+        {{"op", "touch"}, {"id", 1}, {"x", 220}, {"y", 150}, {"phase", "up"}},
+        {{"op", "rect"}, {"path", kCell + "Row1/Level1/Button"}},
+        {{"op", "get"}, {"component", "UIController"}, {"field", "levelGo"}},
+        {{"op", "call"}, {"component", "UIController"}, {"method", "CarSelectionButton"}, {"arg", false}},
+        {{"op", "frames"}, {"n", 30}},
+        {{"op", "screenshot"}, {"path", dir + "/cars.png"}},
+        {{"op", "rect"}, {"path", "Canvas/CarsList/Entries/Car1/Name"}},
+        {{"op", "rect"}, {"path", "Canvas/CarsList/Entries/Car4/Buy"}},
+        {{"op", "tap"}, {"x", 110}, {"y", 203}},  // the first car's entry
+        {{"op", "frames"}, {"n", 60}},
+        {{"op", "screenshot"}, {"path", dir + "/showroom.png"}},
+        {{"op", "rect"}, {"path", "Canvas/ShowroomUI/CarName"}},
+        {{"op", "rect"}, {"path", "Canvas/ShowroomUI/Ratings/Acceleration/Fill"}},
+        {{"op", "rect"}, {"path", "Canvas/ShowroomUI/PlayButton"}},
+        {{"op", "rect"}, {"path", "Canvas/ShowroomUI/NextButton"}},
+        {{"op", "tap"}, {"x", 463}, {"y", 173}},  // the next car's arrow
+        {{"op", "frames"}, {"n", 60}},
+        {{"op", "text"}, {"path", "Canvas/ShowroomUI/CarName"}},
+        {{"op", "screenshot"}, {"path", dir + "/showroom2.png"}},
+        {{"op", "rect"}, {"path", "Canvas/ShowroomUI/BuyButton"}},
+        {{"op", "rect"}, {"path", "Canvas/ShowroomUI/Price/Amount"}},
+        {{"op", "rect"}, {"path", "Canvas/ShowroomUI/LockImg/Body"}},
+    };
+}
+
+// `first`: the index of the answer to garageCommands' first command.
+void checkGarage(const std::vector<Json>& b, std::size_t first, const std::string& dir) {
+    ASSERT_GE(b.size(), first + 30) << "the run ended early";
+    const Json* g = &b[first];
+    const Json open = g[3], locked = g[4], last = g[5], swiped = g[9];
+    Picture levels(dir + "/levels.png");
+    ASSERT_TRUE(levels.loaded());
+    EXPECT_GT(levels.colours(), 8u);
+    // The taps below are aimed at where the layout puts these at 640x360.
+    EXPECT_NEAR(open["x"].get<double>() + open["w"].get<double>() / 2, 320, 3) << open;
+    EXPECT_NEAR(open["y"].get<double>() + open["h"].get<double>() / 2, 150, 3) << open;
+    EXPECT_TRUE(open.value("reachable", false)) << open;
+    EXPECT_GT(levels.share(open, blue), 0.4) << "an open cell is drawn in its rect";
+    EXPECT_GT(levels.share(open, nearWhite), 0.005) << "with its number";
+    EXPECT_GT(levels.share(locked, light), 0.5) << "a locked cell shows its padlock";
+    EXPECT_TRUE(last.value("shown", false));
+    EXPECT_FALSE(last.value("reachable", true)) << "a cell scrolled out of the view cannot be tapped";
+    EXPECT_NEAR(swiped["x"].get<double>(), open["x"].get<double>() - 100, 1.5) << "the grid follows the finger";
+    EXPECT_EQ(g[10].value("value", Json()), 0) << "a swipe is not a press";
+
+    Picture cars(dir + "/cars.png");
+    ASSERT_TRUE(cars.loaded());
+    EXPECT_GT(cars.share(g[14], nearWhite), 0.03) << "the car's name is drawn in its entry";
+    EXPECT_GT(cars.share(g[15], green), 0.3) << "a car for sale shows its buy button";
+    EXPECT_EQ(g[16].value("hit", Json()), "Canvas/CarsList/Entries/Car1");
+
+    Picture room(dir + "/showroom.png");
+    ASSERT_TRUE(room.loaded());
+    EXPECT_GT(room.share(g[19], nearWhite), 0.03) << "the car's name is drawn";
+    EXPECT_GT(room.share(g[20], yellow), 0.25) << "the acceleration bar's fill is drawn as far as its value";
+    EXPECT_GT(room.share(g[21], green), 0.3) << "the play button is drawn";
+    EXPECT_LT(g[20]["x"].get<double>(), 320) << "ratings on the left";
+    EXPECT_GT(g[21]["x"].get<double>(), 320) << "play on the right";
+    const Json next = g[22];
+    EXPECT_NEAR(next["x"].get<double>() + next["w"].get<double>() / 2, 463, 3) << next;
+    EXPECT_NEAR(next["y"].get<double>() + next["h"].get<double>() / 2, 173, 3) << next;
+    EXPECT_EQ(g[25].value("value", Json()), "Limousine") << "the arrow's tap steps to the next car";
+    Picture room2(dir + "/showroom2.png");
+    ASSERT_TRUE(room2.loaded());
+    EXPECT_GT(room2.share(g[27], green), 0.3) << "the next car in order shows its buy button";
+    EXPECT_GT(room2.share(g[28], yellow), 0.05) << "and its price";
+    EXPECT_GT(room2.share(g[29], light), 0.5) << "and the padlock";
+}
+// --- end of garage and level lists ---
+
 TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
     gameprocess::ScratchFolder scratch;
     const std::string dir = scratch.path();
@@ -111,6 +201,8 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
              {{"op", "text"}, {"path", "Canvas/Header/Coins"}},  // +26..29
          })
         script.push_back(c);
+    const std::size_t garageFirst = script.size();  // garage and level lists
+    for (const Json& c : garageCommands(dir)) script.push_back(c);
     const auto b = session({"--automation", "--window", "640x360", "--data-dir", dir + "/data", "--scene", "MainMenu"}, script);
     auto at = [&](std::size_t k) -> const Json& { return b[steps + k]; };
     EXPECT_EQ(b[1].value("hit", Json()), "Canvas/LanguageSelection/English");
@@ -164,6 +256,8 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
         << "the advert claim is drawn in its rect";
     EXPECT_EQ(at(28).value("value", Json()), false);
     EXPECT_EQ(std::stoll(at(29)["value"].get<std::string>()) - std::stoll(at(22)["value"].get<std::string>()), 10);
+
+    checkGarage(b, garageFirst, dir);  // garage and level lists
 }
 
 TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
