@@ -14,6 +14,7 @@
 
 #include "platform/ads/AdLoader.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/ads/AppOpenAd.h"
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/MobileAds.h"
@@ -43,6 +44,7 @@ public:
     }
     void TearDown() override {
         AdNetwork::reset();
+        AdNetwork::setOverlayLook(pk::Template{});
         pk::Time::setTimeScale(1.0);
     }
     void frame(double dt = 1.0 / 60.0) { engine.frame(dt); }
@@ -369,6 +371,49 @@ TEST_F(AdsSdkTest, RewardedReportsInOrderForEveryWayOfEndingIt) {
         EXPECT_EQ(journal, expected);
         pk::Time::setTimeScale(1.0);
     }
+}
+
+TEST_F(AdsSdkTest, TheOverlayTakesTheGamesLookAndCountsTheRewardDown) {
+    // A look as the game's screen data gives it: a headline, a reward panel with the seconds
+    // left, and its own close control.
+    AdNetwork::setOverlayLook(pk::Template{"AdOverlay", [](pk::SceneObject& root) {
+        auto& overlay = root.add<AdOverlay>();
+        overlay.headline = &pk::create("Headline", &root).add<pk::Text>();
+        pk::SceneObject& reward = pk::create("Reward", &root);
+        overlay.rewardPanel = &reward;
+        overlay.countdown = &pk::create("Seconds", &reward).add<pk::Text>();
+        pk::create("Close", &root).add<pk::Button>();
+    }});
+    std::vector<std::string> journal;
+    auto ad = loadedRewarded(journal);
+    AdNetwork::setWatchTime(2.0);
+    ad->show();
+    pk::SceneObject* overlay = engine.findPath("AdOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->find("Headline")->get<pk::Text>()->text(), "Rewarded advert");
+    EXPECT_TRUE(overlay->find("Reward")->activeSelf());
+    pk::Text& seconds = *overlay->find("Reward/Seconds")->get<pk::Text>();
+    EXPECT_EQ(seconds.text(), "2");
+    std::vector<std::string> shown;
+    for (int i = 0; i < 25; ++i) {
+        frame(0.1);
+        if (shown.empty() || shown.back() != seconds.text()) shown.push_back(seconds.text());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"2", "1", "\xE2\x9C\x93"})) << "never 0 before the reward";
+    EXPECT_EQ(overlay->childCount(), 3u) << "the look's close control is used, not a second one";
+    EXPECT_TRUE(overlay->find("Close")->get<pk::Button>()->click());
+    EXPECT_EQ(AdNetwork::showing(), std::nullopt);
+
+    // An interstitial has nothing to earn: no reward panel.
+    frame();
+    auto interstitial = std::make_shared<InterstitialAd>("i-look");
+    interstitial->load();
+    frame();
+    interstitial->show();
+    overlay = engine.findPath("AdOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->find("Reward")->activeSelf());
+    AdNetwork::close();
 }
 
 TEST_F(AdsSdkTest, ShowFailuresAreReportedAndLeaveTheAdvertAsItWas) {

@@ -315,4 +315,18 @@ TEST_F(ResultScreensTest, LoadingTextsForTheMenuAndTheLevels) {
     EXPECT_TRUE(pk::Log::contains("no target text for entry 50"));
 }
 
+TEST_F(ResultScreensTest, TheLoadingBarFillsOverALaunchEvenWithTheGamePaused) {
+    launchLevel(5);
+    pk::SceneObject& panel = pk::instantiate(scenes::loadingPanelTemplate(), pk::find("Canvas"));
+    const LoadingScreen& screen = *panel.get<LoadingScreen>();
+    ASSERT_TRUE(screen.Bar);
+    EXPECT_EQ(screen.Bar->fillAmount(), 0.0f) << "empty when it appears";
+    pk::Time::setTimeScale(0.0);
+    runSeconds(screen.expectedSeconds / 2);
+    EXPECT_NEAR(screen.Bar->fillAmount(), 0.5f, 0.05f);
+    runSeconds(screen.expectedSeconds);
+    EXPECT_EQ(screen.Bar->fillAmount(), 1.0f) << "full, and no further, however long the load takes";
+    pk::Time::setTimeScale(1.0);
+}
+
 }  // namespace

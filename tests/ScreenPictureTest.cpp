@@ -18,6 +18,8 @@ using gameprocess::runGame;
 
 bool nearWhite(const unsigned char* p) { return p[0] > 235 && p[1] > 235 && p[2] > 235; }
 bool green(const unsigned char* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 30; }
+bool red(const unsigned char* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; }
+bool dark(const unsigned char* p) { return p[0] < 60 && p[1] < 60 && p[2] < 70; }
 
 // Runs one scripted session and returns the answers, one per command.
 std::vector<Json> session(const std::vector<std::string>& args, const std::vector<Json>& commands) {
@@ -270,14 +272,27 @@ TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
             {{"op", "screenshot"}, {"path", dir + "/right.png"}},                   // 1
             {{"op", "rect"}, {"path", "Canvas/KestrelCanvasRHS/Accelerator"}},      // 2
             {{"op", "rect"}, {"path", "Canvas/CanvasHeader/StL"}},                  // 3
+            {{"op", "rect"}, {"path", "Canvas/KestrelCanvasRHS/Brake"}},            // 4
+            {{"op", "rect"}, {"path", "Canvas/KestrelCanvasRHS/SteeringWheel"}},    // 5
+            {{"op", "rect"}, {"path", "Canvas/CanvasHeader/LevelCount"}},           // 6
+            {{"op", "rect"}, {"path", "Canvas/TimerPanel/Timer"}},                  // 7
         });
-    const Json gas = a[2], swap = a[3];
+    const Json gas = a[2], swap = a[3], brake = a[4], wheel = a[5];
     ASSERT_TRUE(gas.value("reachable", false)) << gas;
     EXPECT_GT(gas["x"].get<double>(), 320) << "the right-hand layout has its pedals on the right";
+    ASSERT_TRUE(wheel.value("reachable", false)) << "the steering wheel takes a finger " << wheel;
+    EXPECT_LT(wheel["x"].get<double>() + wheel["w"].get<double>(), 320) << "and sits on the other side";
     Picture right(dir + "/right.png");
     ASSERT_TRUE(right.loaded());
     EXPECT_GT(right.colours(), 8u);
     EXPECT_GT(right.share(gas, green), 0.3) << "the gas pedal is drawn where it is touched";
+    EXPECT_GT(right.share(brake, red), 0.3) << "the brake pedal too";
+    EXPECT_GT(right.share(brake, nearWhite), 0.02) << "with its label";
+    EXPECT_GT(right.share(wheel, dark), 0.15) << "the wheel's rim is drawn";
+    EXPECT_GT(right.share(a[6], yellow), 0.03) << "the level number is drawn in the header";
+    EXPECT_GT(right.share(a[7], nearWhite), 0.05) << "and the time";
+    EXPECT_GT(right.share(Json{{"x", 240}, {"y", 140}, {"w", 160}, {"h", 90}}, red), 0.15)
+        << "the player's red car is in view, in the middle of the picture";
     // The world is drawn: the middle of the frame is not the sky's plain colour alone.
     EXPECT_GT(right.share(Json{{"x", 160}, {"y", 120}, {"w", 320}, {"h", 200}},
                           [](const unsigned char* p) { return p[2] < p[0] + 25; }), 0.3)
@@ -294,6 +309,13 @@ TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
             {{"op", "active"}, {"path", "Canvas/KestrelCanvas"}},              // 3
             {{"op", "rect"}, {"path", "Canvas/KestrelCanvas/Accelerator"}},    // 4
             {{"op", "screenshot"}, {"path", dir + "/left.png"}},
+            // A rewarded advert covers the level: a full-screen card with its close control.
+            {{"op", "call"}, {"component", "AdsManager"}, {"method", "ShowRewardAd"}},
+            {{"op", "frames"}, {"n", 2}},
+            {{"op", "rect"}, {"path", "AdOverlay/Close"}},                     // 8
+            {{"op", "rect"}, {"path", "AdOverlay/Card/Reward/Seconds"}},       // 9
+            {{"op", "rect"}, {"path", "Canvas/KestrelCanvas/Accelerator"}},    // 10
+            {{"op", "screenshot"}, {"path", dir + "/advert.png"}},
         });
     EXPECT_EQ(b[1].value("hit", Json()), "Canvas/CanvasHeader/StL");
     EXPECT_EQ(b[3].value("value", Json()), true) << "the left-hand controls show after the tap";
@@ -303,6 +325,16 @@ TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
     ASSERT_TRUE(left.loaded());
     EXPECT_GT(left.share(b[4], green), 0.3);
     EXPECT_LT(left.share(gas, green), 0.1) << "nothing green left where the right-hand gas was";
+
+    const Json close = b[8];
+    ASSERT_TRUE(close.value("reachable", false)) << close;
+    EXPECT_FALSE(b[10].value("reachable", true)) << "the advert covers the pedals";
+    Picture advert(dir + "/advert.png");
+    ASSERT_TRUE(advert.loaded());
+    EXPECT_GT(advert.share(close, red), 0.3) << "the close control is drawn where it is touched";
+    EXPECT_GT(advert.share(close, nearWhite), 0.005) << "with its cross";
+    EXPECT_GT(advert.share(b[9], yellow), 0.03) << "the seconds to the reward are drawn";
+    EXPECT_LT(advert.share(b[4], green), 0.1) << "the level's pedals do not show through";
 }
 
 }  // namespace

@@ -156,6 +156,23 @@ TEST_F(UiScreenTest, TwoFingersHoldAPedalAndDragASliderAtOnce) {
     ui.up(3, {1820, 980});
     EXPECT_FALSE(hold.held());
     ui.up(7, {2000, 540});
+    EXPECT_NEAR(slider.value(), 10.0f, 0.01f) << "a plain slider stays where it was let go";
+}
+
+TEST_F(UiScreenTest, ASelfCentringSliderReturnsToTheMiddleWhenLetGoOrCancelled) {
+    auto& pad = pk::create("Wheel", &canvas);
+    rect(pad, {0, 0}, {0, 0}, {0, 0}, {400, 400});
+    auto& wheel = pad.add<pk::Slider>();
+    wheel.setRange(-450, 450);
+    wheel.springsBack = true;
+    ui.setScreen({1920, 1080});
+    for (const bool cancelled : {false, true}) {
+        ui.down(2, {300, 880});
+        EXPECT_NEAR(wheel.value(), 225.0f, 0.5f);
+        if (cancelled) ui.cancelAll();
+        else ui.up(2, {300, 880});
+        EXPECT_EQ(wheel.value(), 0.0f) << (cancelled ? "cancelled" : "let go");
+    }
 }
 
 TEST_F(UiScreenTest, ADropdownOpensItsListAndPicksARow) {

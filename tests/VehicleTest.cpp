@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/Slider.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace {
@@ -245,6 +246,36 @@ TEST_F(VehicleTest, KeyboardAndOnScreenControlsFeedTheInputs) {
     engine.frame(pk::Time::kFixedStep);
     EXPECT_EQ(v.throttle, 0.5f);
     pk::VehicleSettings::mobileControlType = pk::MobileControlType::SteeringWheel;
+}
+
+TEST_F(VehicleTest, AControlCanvasShowsTheSteeringItsTypeDrivesAndItsWheelTurnsByTouch) {
+    auto& pads = pk::create("Pads").add<pk::VehicleControls>();
+    pk::SceneObject& wheel = pk::create("Wheel", &pads.object());
+    auto& turn = wheel.add<pk::Slider>();
+    turn.setRange(-450.0f, 450.0f);
+    pk::SceneObject& buttons = pk::create("Buttons", &pads.object());
+    pads.wheel = &wheel;
+    pads.turnButtons = &buttons;
+    // Shown or hidden before any car exists, and again when the type changes.
+    for (auto type : {pk::MobileControlType::TouchScreen, pk::MobileControlType::SteeringWheel}) {
+        pk::VehicleSettings::mobileControlType = type;
+        engine.frame(pk::Time::kFixedStep);
+        const bool isWheel = type == pk::MobileControlType::SteeringWheel;
+        EXPECT_EQ(wheel.activeSelf(), isWheel);
+        EXPECT_EQ(buttons.activeSelf(), !isWheel);
+    }
+
+    Vehicle& v = settledCar();
+    turn.setValue(225.0f);  // a finger dragged the wheel half way right
+    seconds(0.6);
+    EXPECT_FLOAT_EQ(v.steering, 0.5f);
+    // Another driver (the bot) setting the angle is not undone by a wheel nobody touches.
+    pads.setSteeringWheelAngle(-450.0f);
+    seconds(0.6);
+    EXPECT_FLOAT_EQ(v.steering, -1.0f);
+    turn.setValue(0.0f);  // let go: the wheel centred itself
+    seconds(0.6);
+    EXPECT_FLOAT_EQ(v.steering, 0.0f);
 }
 
 TEST_F(VehicleTest, EngineSoundFollowsTheRevs) {
