@@ -157,6 +157,7 @@ void CarMenu::reflect(pk::Reflector<CarMenu>& r) {
         .method("ScrollRight", &CarMenu::ScrollRight)
         .method("fUp", &CarMenu::fUp)
         .field("carList", &CarMenu::carList)
+        .field("Black", &CarMenu::Black)
         .field("ShowRoom", &CarMenu::ShowRoom)
         .field("ShowRoomUI", &CarMenu::ShowRoomUI)
         .field("selectedTab", &CarMenu::selectedTab)

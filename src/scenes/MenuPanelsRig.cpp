@@ -13,8 +13,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenBuilder.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
@@ -41,12 +41,6 @@ pk::Animator& animatorOn(pk::SceneObject& o, std::shared_ptr<const pk::AnimatorC
     if (!a) a = &o.add<pk::Animator>();
     a->setController(std::move(controller));
     return *a;
-}
-
-pk::Text& label(pk::SceneObject& o, std::string text) {
-    auto& t = o.add<pk::Text>();
-    t.setText(std::move(text));
-    return t;
 }
 
 constexpr const char* kModes[] = {"ParkingLot", "ShipYard", "City"};
@@ -86,39 +80,61 @@ void buildFrontPage(pk::SceneObject& body, MenuPanels& out) {
     if (pk::SceneObject* city = pages ? pages->find("CityPage") : nullptr) out.cityMenu = city->get<CityMenu>();
 }
 
-void buildCarGrid(pk::SceneObject& carUi, int cars, MenuPanels& out) {
-    auto& grid = carUi.add<CarMenu>();
-    out.carMenu = grid;
-    grid.selectedTab = "tab_selected";
-    grid.unSelectedTab = "tab_unselected";
-    grid.Black = panel("Black", carUi, true);
-
-    auto& left = pk::create("LeftArrow", &carUi).add<pk::HoldButton>();
-    left.onPress.addBinding(pk::Ref<pk::Component>(&grid), "ScrollLeft");
-    left.onRelease.addBinding(pk::Ref<pk::Component>(&grid), "fUp");
-    auto& right = pk::create("RightArrow", &carUi).add<pk::HoldButton>();
-    right.onPress.addBinding(pk::Ref<pk::Component>(&grid), "ScrollRight");
-    right.onRelease.addBinding(pk::Ref<pk::Component>(&grid), "fUp");
-    pk::create("Next", &carUi).add<pk::Button>().onClick.addBinding(pk::Ref<pk::Component>(&grid), "NextBtn");
-
-    auto& viewObject = pk::create("ScrollView", &carUi);
-    auto& view = viewObject.add<pk::ScrollRect>();
-    view.vertical = false;
-    auto& content = pk::create("Content", &viewObject);
-    out.carScroll = view;
+// The car selection grid from data/screens/CarGrid.json, an entry per car.
+void buildCarGrid(pk::SceneObject& canvas, int cars, MenuPanels& out) {
+    const std::string file = screenPath("CarGrid");
+    auto& carUi = pk::instantiate(pk::ScreenBuilder::templateOf(file, "CarUi"), &canvas);
+    out.CarUi = carUi;
+    out.carMenu = carUi.get<CarMenu>();
+    auto* view = carUi.find("ScrollView");
+    out.carScroll = view ? view->get<pk::ScrollRect>() : nullptr;
+    pk::SceneObject* content = view ? view->find("Content") : nullptr;
+    if (!out.carMenu || !content) {
+        pk::Log::error("MenuPanelsRig: " + file + " has no car grid (CarUi with CarMenu and ScrollView/Content)");
+        return;
+    }
+    CarMenu& grid = *out.carMenu;
+    constexpr float kEntryStep = 440.0f;  // an entry's width and the gap to the next
     for (int i = 0; i < cars; ++i) {
-        auto& entry = pk::create("Car" + std::to_string(i), &content);
-        entry.add<pk::Image>().setSprite("car" + std::to_string(i));
-        auto& button = entry.add<pk::Button>();
-        button.onClick.addBinding(pk::Ref<pk::Component>(&grid), "getCar", i);
-        auto& price = pk::create("Price", &entry);
-        label(pk::create("Label", &price), "");
-        panel("LockCover", entry, true).add<pk::Image>().setSprite("lock");
-        pk::create("Tab", &entry).add<pk::Image>().setSprite(grid.unSelectedTab);
+        auto& entry = pk::instantiate(pk::ScreenBuilder::templateOf(file, "CarEntry"), content);
+        entry.name = "Car" + std::to_string(i);
+        if (auto* rect = entry.get<pk::RectTransform>()) rect->anchoredPosition.x += kEntryStep * i;
+        if (auto* image = entry.get<pk::Image>()) image->setSprite("car" + std::to_string(i));
+        auto* button = entry.get<pk::Button>();
+        if (button) {
+            button->onClick.addBinding(pk::Ref<pk::Component>(&grid), "getCar", i);
+            out.carButtons.push_back(*button);
+        }
         grid.carList.push_back(entry);
         out.carList.push_back(entry);
-        out.carButtons.push_back(button);
     }
+    if (auto* rect = content->get<pk::RectTransform>()) rect->sizeDelta.x = kEntryStep * cars;
+}
+
+// The showroom parts the car grid drives; those not given are kept apart from the other
+// builders' trees.
+void wireShowroom(CarMenu& grid, const MenuPanelsParts& parts, const MenuPanels& out, pk::SceneObject& canvas, int cars) {
+    pk::SceneObject* spare = nullptr;
+    auto spareParent = [&]() -> pk::SceneObject& {
+        if (!spare) spare = &pk::create("ShowroomParts", &canvas);
+        return *spare;
+    };
+    if (parts.ShowCars) {
+        grid.ShowCars = parts.ShowCars;
+    } else {
+        auto& models = pk::create("ShowCars", &spareParent());
+        for (int i = 0; i < cars; ++i) panel(("Car" + std::to_string(i)).c_str(), models, false);
+        grid.ShowCars = models;
+    }
+    grid.ShowRoom = out.showRoom;
+    grid.ShowRoomUI = out.ShowroomUI;
+    grid.Lock = parts.Lock ? parts.Lock : pk::Ref<pk::SceneObject>(panel("Lock", spareParent(), false));
+    grid.BuyButton = parts.BuyButton ? parts.BuyButton : pk::Ref<pk::SceneObject>(panel("BuyButton", spareParent(), false));
+    grid.PlayButton = parts.PlayButton ? parts.PlayButton : pk::Ref<pk::SceneObject>(panel("PlayButton", spareParent(), false));
+    grid.LockTab = parts.LockTab ? parts.LockTab : pk::Ref<pk::SceneObject>(panel("LockTab", spareParent(), false));
+    grid.PriceImage = parts.PriceImage ? parts.PriceImage : pk::Ref<pk::Image>(pk::create("Price", &spareParent()).add<pk::Image>());
+    grid.prices = parts.prices;
+    for (int i = static_cast<int>(grid.prices.size()); i < cars; ++i) grid.prices.push_back("price" + std::to_string(i));
 }
 
 }  // namespace
@@ -148,35 +164,9 @@ MenuPanels buildMenuPanels(pk::SceneObject& canvas, const MenuPanelsParts& parts
     out.showRoom = orMake(parts.showRoom, "ShowRoom", canvas, false);
     out.ShowroomUI = orMake(parts.ShowroomUI, "ShowroomUI", canvas, false);
 
-    auto& carUi = panel("CarUi", canvas, false);
-    out.CarUi = carUi;
     const int cars = parts.cars > 0 ? parts.cars : 4;
-    buildCarGrid(carUi, cars, out);
-
-    // Showroom parts the car grid drives; those not given are kept apart from the other
-    // builders' trees.
-    pk::SceneObject* spare = nullptr;
-    auto spareParent = [&]() -> pk::SceneObject& {
-        if (!spare) spare = &pk::create("ShowroomParts", &canvas);
-        return *spare;
-    };
-    CarMenu& grid = *out.carMenu;
-    if (parts.ShowCars) {
-        grid.ShowCars = parts.ShowCars;
-    } else {
-        auto& models = pk::create("ShowCars", &spareParent());
-        for (int i = 0; i < cars; ++i) panel(("Car" + std::to_string(i)).c_str(), models, false);
-        grid.ShowCars = models;
-    }
-    grid.ShowRoom = out.showRoom;
-    grid.ShowRoomUI = out.ShowroomUI;
-    grid.Lock = parts.Lock ? parts.Lock : pk::Ref<pk::SceneObject>(panel("Lock", spareParent(), false));
-    grid.BuyButton = parts.BuyButton ? parts.BuyButton : pk::Ref<pk::SceneObject>(panel("BuyButton", spareParent(), false));
-    grid.PlayButton = parts.PlayButton ? parts.PlayButton : pk::Ref<pk::SceneObject>(panel("PlayButton", spareParent(), false));
-    grid.LockTab = parts.LockTab ? parts.LockTab : pk::Ref<pk::SceneObject>(panel("LockTab", spareParent(), false));
-    grid.PriceImage = parts.PriceImage ? parts.PriceImage : pk::Ref<pk::Image>(pk::create("Price", &spareParent()).add<pk::Image>());
-    grid.prices = parts.prices;
-    for (int i = static_cast<int>(grid.prices.size()); i < cars; ++i) grid.prices.push_back("price" + std::to_string(i));
+    buildCarGrid(canvas, cars, out);
+    if (out.carMenu) wireShowroom(*out.carMenu, parts, out, canvas, cars);
 
     script.levelUI = out.levelUI;
     script.body = out.body;

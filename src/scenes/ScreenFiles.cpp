@@ -15,6 +15,7 @@
 #include "frontend/LoadingScreen.h"
 #include "frontend/SplashScreen.h"
 #include "garage/AllCarMenu.h"
+#include "garage/CarMenu.h"
 #include "garage/MainMenuSlider.h"
 #include "garage/ShopScript.h"
 #include "garage/SlideView.h"
@@ -80,7 +81,8 @@ void registerScreenTypes() {
         pk::setClipCatalogue(&sounds::gameClip);
         ensureAll<pk::RectTransform, pk::Image, pk::Text, pk::Button, pk::HoldButton, pk::Scrollbar, pk::ScrollRect, pk::Slider,
                   pk::loc::LocalizedText, pk::Animator, pk::AudioSource, pk::VehicleControls, pk::ads::AdOverlay>();
-        ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView>();
+        ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView,
+                  CarMenu>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch>();
