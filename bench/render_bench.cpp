@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 
@@ -56,6 +58,17 @@ struct Drawn {
     }
 };
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The CPU the game's own thread spends laying out and submitting a frame, the GL driver's
+// share on that thread included. Software GL rasterises on worker threads (some of it
+// while the frame is still being submitted), so the process's CPU time would count the
+// rasterisation too: the game thread's clock is read instead, and the frame is finished
+// outside the timing.
 void submit(benchmark::State& state, const char* scene) {
     Drawn game;
     if (!game.open(scene)) {
@@ -63,11 +76,11 @@ void submit(benchmark::State& state, const char* scene) {
         return;
     }
     for (auto _ : state) {
+        const double start = threadSeconds();
         game.renderer->render();
-        state.PauseTiming();
+        state.SetIterationTime(threadSeconds() - start);
         pk::gl.Finish();  // the rasterisation is not the submission's cost
         game.renderer->present();
-        state.ResumeTiming();
     }
     state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
     state.counters["ui_draw_calls"] = game.renderer->lastFrame().uiDrawCalls;
@@ -76,6 +89,44 @@ void submit(benchmark::State& state, const char* scene) {
 
 void BM_RendererSubmitLevel3With40Traffic(benchmark::State& state) { submit(state, "Bench"); }
 void BM_RendererSubmitMenu(benchmark::State& state) { submit(state, "MainMenu"); }
+
+// Every GL call counted and answered by a stub: what the game itself spends to lay out and
+// submit a frame, with no driver behind it (a phone's GPU driver queues the calls; software
+// GL shades the corners on the calling thread, which the benchmarks above include).
+std::uint64_t glCalls = 0;
+template <typename F>
+struct Stub;
+template <typename R, typename... A>
+struct Stub<R(GL_APIENTRY*)(A...)> {
+    static R GL_APIENTRY call(A...) {
+        ++glCalls;
+        return R();
+    }
+};
+
+void submitCounted(benchmark::State& state, const char* scene) {
+    Drawn game;
+    if (!game.open(scene)) {
+        state.SkipWithError("no window with GL (needs Mesa's EGL)");
+        return;
+    }
+    game.renderer->render();  // shapes and buffers made on the real driver first
+    const pk::GlApi real = pk::gl;
+#define PK_GL_STUB(name, upper) pk::gl.name = &Stub<PFNGL##upper##PROC>::call;
+    PK_GL_FUNCTIONS(PK_GL_STUB)
+#undef PK_GL_STUB
+    std::uint64_t calls = 0;
+    for (auto _ : state) {
+        glCalls = 0;
+        game.renderer->render();
+        calls = glCalls;
+    }
+    pk::gl = real;
+    state.counters["gl_calls"] = static_cast<double>(calls);
+    state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
+}
+void BM_RendererSubmitLevel3With40TrafficNoDriver(benchmark::State& state) { submitCounted(state, "Bench"); }
+void BM_RendererSubmitMenuNoDriver(benchmark::State& state) { submitCounted(state, "MainMenu"); }
 
 // Submission and rasterisation: what a frame costs the player on software GL.
 void BM_WholeFrameLevel3At1280x720(benchmark::State& state) {
@@ -92,8 +143,11 @@ void BM_WholeFrameLevel3At1280x720(benchmark::State& state) {
     state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
 }
 
-BENCHMARK(BM_RendererSubmitLevel3With40Traffic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RendererSubmitMenu)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// A fixed count: each frame also waits for its rasterisation, tens of milliseconds here.
+BENCHMARK(BM_RendererSubmitLevel3With40Traffic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(BM_RendererSubmitMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(BM_RendererSubmitLevel3With40TrafficNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RendererSubmitMenuNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WholeFrameLevel3At1280x720)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -68,7 +68,12 @@ void main() {
     vGlow = aGlow;
     vec4 world = m * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = normalize(transpose(inverse(mat3(m))) * aNormal);
+    // A shape's matrix is a turn times a scale along its own axes, so the normal's matrix
+    // (its inverse transpose) is the same matrix with each axis divided by its length
+    // squared: no per-corner inverse, which software GL pays dearly for.
+    mat3 r = mat3(m);
+    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+    vNormal = normalize(r * (aNormal / max(s2, vec3(1e-8))));
     vColor = vec4(mix(aColor.rgb, aTint.rgb, aTint.a), aColor.a);
     gl_Position = uViewProj * world;
 }
