@@ -2,6 +2,8 @@
 
 #include <stb_image_write.h>
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -13,6 +15,9 @@
 namespace pk {
 
 namespace {
+// Taken as the program's statics are made, just before main: the start the cold-start
+// figure counts from.
+const std::chrono::steady_clock::time_point kStarted = std::chrono::steady_clock::now();
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
@@ -66,7 +71,13 @@ void Renderer::render() {
 }
 
 void Renderer::present() {
-    if (window_) window_->present();
+    if (!window_) return;
+    window_->present();
+    if (!shownOne_) {
+        shownOne_ = true;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStarted);
+        Log::info("Renderer: first frame shown " + std::to_string(ms.count()) + " ms after start");
+    }
 }
 
 bool Renderer::screenshot(const std::string& path, std::string& error) {

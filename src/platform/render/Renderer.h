@@ -51,6 +51,7 @@ private:
     UiPainter painter_;
     std::unique_ptr<WorldPass> world_;
     bool drawEveryFrame_ = true;
+    bool shownOne_ = false;  // the first frame shown is logged with its time since start
     FrameStats stats_;
 };
 

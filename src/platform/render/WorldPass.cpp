@@ -476,6 +476,10 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     gl.DepthMask(GL_TRUE);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    // An empty world (the splash) is the horizon's colour: drawing the sky there would
+    // only cost a shader compile on the way to the first frame.
+    if (instances_.empty()) return;
+
     // Sky behind everything.
     gl.Disable(GL_DEPTH_TEST);
     sky_.use();
@@ -486,10 +490,6 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     gl.BindVertexArray(skyVao_);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
-    if (instances_.empty()) {
-        gl.BindVertexArray(0);
-        return;
-    }
     uploadMeshes();
     upload();
 
