@@ -129,7 +129,6 @@ bool GameApp::openWindow() {
     renderer.setDrawEveryFrame(!options_.automation);
     renderer_ = &renderer;
     screen_->setScreen(window_->drawableSize());
-    screen_->sheet().load(std::string(PARKLINE_DATA_ROOT) + "/ui/layout.json");
     return true;
 }
 

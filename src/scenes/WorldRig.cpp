@@ -13,6 +13,8 @@
 #include "platform/traffic/TrafficController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "scenes/CarLooks.h"
@@ -212,6 +214,14 @@ pk::Template trafficCarTemplate() {
 pk::SceneObject& buildTrafficPanel(pk::SceneObject& canvas) {
     pk::BuildScope scope;
     auto& panel = pk::create("TrafficPanel", &canvas);
+    // A card at the right edge, above the pedals and below the header.
+    auto& place = panel.add<pk::RectTransform>();
+    place.anchorMin = place.anchorMax = place.pivot = pk::Vec2(1.0f, 0.5f);
+    place.sizeDelta = pk::Vec2(440.0f, 300.0f);
+    place.anchoredPosition = pk::Vec2(-40.0f, 190.0f);
+    auto& card = panel.add<pk::Image>();
+    card.setColor(pk::Color{0.2f, 0.23f, 0.29f, 0.9f});
+    card.shadow = true;
     auto& density = panel.add<DensityController>();
     density.poolSizeText = label("PoolSizeText", panel);
     density.densityText = label("DensityText", panel);

@@ -63,7 +63,7 @@ void Renderer::render() {
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ui_.begin(size);
-    painter_.paint(ui_, screen.layout(), screen.sheet(), screen.pressed(), screen.openDropdown());
+    painter_.paint(ui_, screen.layout(), screen.pressed(), screen.openDropdown());
     ui_.end();
     gl.Disable(GL_BLEND);
     stats_.uiDrawCalls = ui_.drawCalls();

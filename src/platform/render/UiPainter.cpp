@@ -82,9 +82,7 @@ void paintWheel(UiPass& pass, const ScreenRect& r, float s, float turn) {
 
 }  // namespace
 
-void UiPainter::paint(UiPass& pass, const UiLayout& layout, const UiLayoutSheet& sheet, const SceneObject* pressed,
-                      const SceneObject* openDropdown) {
-    sheet_ = &sheet;
+void UiPainter::paint(UiPass& pass, const UiLayout& layout, const SceneObject* pressed, const SceneObject* openDropdown) {
     for (const UiNode& node : layout.nodes()) {
         if (node.clip.empty()) continue;
         pass.setClip(node.clip);
@@ -118,18 +116,6 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
     const Image* image = o.get<Image>();
     const Text* text = o.get<Text>();
 
-    if (const SheetEntry* e = node.sheet) {
-        if (e->backdrop) pass.box(ScreenRect{0, 0, layout.screen().x, layout.screen().y}, Color{0.05f, 0.07f, 0.1f, 0.55f}, 0);
-        if (e->card) {
-            const float cr = std::min(36.0f * s, std::min(r.w, r.h) * 0.3f);
-            pass.box(ScreenRect{r.x, r.y + 10 * s, r.w, r.h}, kShadow, cr, 16 * s);
-            pass.box(r, kCard, cr, 1.0f, 0.04f);
-        }
-        if (!e->title.empty())
-            pass.text(e->title, ScreenRect{r.x, r.y + r.h * 0.12f, r.w, r.h * 0.22f}, r.h * 0.2f, kWhite,
-                      UiPass::Align::Centre, false);
-    }
-
     const Button* button = o.get<Button>();
     const HoldButton* hold = o.get<HoldButton>();
     const Toggle* toggle = o.get<Toggle>();
@@ -147,15 +133,9 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         pass.box(body, down ? scaled(face, 0.8f) : face, radius, 1.0f, 0.12f);
         pass.outline(body, Color{1, 1, 1, enabled ? 0.85f : 0.4f}, radius, std::max(2.0f, 4.0f * s));
         // A button showing only a picture shows its icon in place of the artwork.
-        if (image && !text) {
-            const std::string& caption = !image->icon().empty() ? image->icon()
-                                         : sheet_                ? sheet_->caption(image->sprite())
-                                                                 : image->icon();
-            if (!caption.empty())
-                pass.text(caption, ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
-                          std::min(body.h * (image->icon().empty() ? 0.42f : 0.6f), 72.0f * s), kWhite,
-                          UiPass::Align::Centre, false);
-        }
+        if (image && !text && !image->icon().empty())
+            pass.text(image->icon(), ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
+                      std::min(body.h * 0.6f, 72.0f * s), kWhite, UiPass::Align::Centre, false);
     } else if (toggle) {
         pass.box(r, kCard, radius);
         const float h = std::min(r.h * 0.6f, 60.0f * s), w = h * 1.8f;
@@ -192,11 +172,6 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
                   UiPass::Align::Left, false);
         pass.text(dropdownOpen ? "\xE2\x96\xB2" : "\xE2\x96\xBC", ScreenRect{r.x + r.w - r.h, r.y, r.h * 0.8f, r.h},
                   r.h * 0.4f, kWhite, UiPass::Align::Centre, false);
-    } else if (image && node.sheet && node.sheet->card) {
-        // Drawn as its card; a caption stands in for the artwork.
-        const std::string& caption = sheet_ ? sheet_->caption(image->sprite()) : std::string();
-        if (!caption.empty() && !text)
-            pass.text(caption, r, std::min(r.h * 0.45f, 90.0f * s), kWhite, UiPass::Align::Centre, false);
     } else if (image) {
         const bool panel = !o.children().empty() && !text;
         Color c = image->color();

@@ -3,7 +3,6 @@
 
 #include "platform/render/UiPass.h"
 #include "platform/ui/UiLayout.h"
-#include "platform/ui/UiLayoutSheet.h"
 
 namespace pk {
 
@@ -15,12 +14,10 @@ class SceneObject;
 class UiPainter {
 public:
     // `pressed` is the object a finger holds down now (drawn pressed), or nullptr.
-    void paint(UiPass& pass, const UiLayout& layout, const UiLayoutSheet& sheet, const SceneObject* pressed,
-               const SceneObject* openDropdown);
+    void paint(UiPass& pass, const UiLayout& layout, const SceneObject* pressed, const SceneObject* openDropdown);
 
 private:
     void paintNode(UiPass& pass, const UiLayout& layout, const UiNode& node, bool pressed, bool dropdownOpen);
-    const UiLayoutSheet* sheet_ = nullptr;
 };
 
 }  // namespace pk

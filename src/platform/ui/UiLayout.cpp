@@ -15,7 +15,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui/UiLayoutSheet.h"
 
 namespace pk {
 
@@ -39,20 +38,6 @@ struct Box {
 };
 
 Box boxOf(const RectTransform& r) { return Box{r.anchoredPosition, r.sizeDelta, r.pivot, r.anchorMin, r.anchorMax}; }
-
-Box boxOf(const SheetEntry& e) {
-    Box b;
-    if (e.anchorMin) b.anchorMin = *e.anchorMin;
-    if (e.anchorMax) b.anchorMax = *e.anchorMax;
-    if (e.pivot) b.pivot = *e.pivot;
-    if (e.position) b.anchoredPosition = *e.position;
-    // Stretched without a size given: exactly the anchors' span.
-    if (e.size) b.sizeDelta = *e.size;
-    else if (b.anchorMin != b.anchorMax) b.sizeDelta = Vec2(0.0f);
-    return b;
-}
-
-bool hasBox(const SheetEntry* e) { return e && (e->anchorMin || e->anchorMax || e->size || e->position || e->pivot); }
 
 // The box a layout asks for inside `parent` (y down on screen; layouts are written y up).
 ScreenRect place(const Box& r, const ScreenRect& parent, float scale) {
@@ -99,14 +84,9 @@ void UiLayout::compute(const Engine& engine, Vec2 screen, const SafeInsets& safe
             if (root->activeSelf() && holdsUi(*root)) visit(*root, -1, area, whole, area);
 }
 
-bool UiLayout::placedBySheet(const SceneObject& object) const {
-    return sheet_ && !object.get<RectTransform>() && hasBox(sheet_->find(object));
-}
-
 void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRect, const ScreenRect& clip,
                      const ScreenRect& flowRect) {
     if (!object.activeSelf() || !holdsUi(object)) return;
-    const SheetEntry* entry = sheet_ ? sheet_->find(object) : nullptr;
     ScreenRect rect = parentRect;
     if (parent >= 0) {
         if (const RectTransform* r = object.get<RectTransform>()) {
@@ -117,11 +97,12 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
                 const Vec2 c = rect.centre();
                 rect = ScreenRect{c.x - rect.w * k.x * 0.5f, c.y - rect.h * k.y * 0.5f, rect.w * k.x, rect.h * k.y};
             }
-        } else if (hasBox(entry)) rect = place(boxOf(*entry), parentRect, scale_);
-        else rect = flowRect;
+        } else {
+            rect = flowRect;
+        }
     }
     const int me = static_cast<int>(nodes_.size());
-    nodes_.push_back(UiNode{&object, rect, clip, parent, parent < 0, entry});
+    nodes_.push_back(UiNode{&object, rect, clip, parent, parent < 0});
     index_[&object] = nodes_.size() - 1;
 
     ScreenRect childClip = clip;
@@ -132,7 +113,7 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
     std::vector<SceneObject*> flowing;
     const bool parts = ownsParts(object);
     for (const auto& child : object.children())
-        if (child->activeSelf() && !child->get<RectTransform>() && !placedBySheet(*child) && isWidget(*child) &&
+        if (child->activeSelf() && !child->get<RectTransform>() && isWidget(*child) &&
             holdsUi(*child) && !parts)
             flowing.push_back(child.get());
     const int n = static_cast<int>(flowing.size());
@@ -147,7 +128,7 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
     int flowIndex = 0;
     for (const auto& child : object.children()) {
         ScreenRect cell = rect;
-        if (!parts && !child->get<RectTransform>() && !placedBySheet(*child) && isWidget(*child)) {
+        if (!parts && !child->get<RectTransform>() && isWidget(*child)) {
             auto at = std::find(flowing.begin(), flowing.end(), child.get());
             if (at != flowing.end()) {
                 const int i = flowIndex++;

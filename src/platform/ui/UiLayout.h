@@ -8,8 +8,6 @@ namespace pk {
 
 class Engine;
 class SceneObject;
-class UiLayoutSheet;
-struct SheetEntry;
 
 // A box on screen in pixels, origin at the top left, y down (the screenshot's coordinates).
 struct ScreenRect {
@@ -36,7 +34,6 @@ struct UiNode {
     ScreenRect clip;       // what of it may show (a scroll view's viewport, else the screen)
     int parent = -1;       // index of the nearest shown UI ancestor, -1 for a canvas
     bool canvas = false;   // a root holding UI
-    const SheetEntry* sheet = nullptr;  // its entry in the screen layouts, if any
 };
 
 // Lays out every active UI object of the active and kept scenes from its RectTransform
@@ -51,8 +48,6 @@ public:
     static constexpr float kReferenceHeight = 1080.0f;
 
     void compute(const Engine& engine, Vec2 screen, const SafeInsets& safe);
-    // Layouts for objects without a RectTransform (nullptr: none).
-    void setSheet(const UiLayoutSheet* sheet) { sheet_ = sheet; }
 
     // Draw order: parents before children, later siblings over earlier ones.
     const std::vector<UiNode>& nodes() const { return nodes_; }
@@ -68,9 +63,6 @@ private:
     void visit(SceneObject& object, int parent, const ScreenRect& parentRect, const ScreenRect& clip,
                const ScreenRect& flowRect);
 
-    bool placedBySheet(const SceneObject& object) const;
-
-    const UiLayoutSheet* sheet_ = nullptr;
     std::vector<UiNode> nodes_;
     std::unordered_map<const SceneObject*, std::size_t> index_;
     float scale_ = 1.0f;

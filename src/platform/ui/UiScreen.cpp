@@ -16,7 +16,6 @@
 namespace pk {
 
 const UiLayout& UiScreen::layout() {
-    layout_.setSheet(sheet_.size() ? &sheet_ : nullptr);
     if (Engine* engine = Engine::currentOrNull()) layout_.compute(*engine, screen_, safe_);
     return layout_;
 }

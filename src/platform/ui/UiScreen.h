@@ -5,7 +5,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/UiLayout.h"
-#include "platform/ui/UiLayoutSheet.h"
 
 namespace pk {
 
@@ -21,10 +20,6 @@ public:
     Vec2 screen() const { return screen_; }
     void setSafeInsets(const SafeInsets& insets) { safe_ = insets; }
     const SafeInsets& safeInsets() const { return safe_; }
-
-    // The screen layouts for objects without a RectTransform (empty: the plain column).
-    UiLayoutSheet& sheet() { return sheet_; }
-    const UiLayoutSheet& sheet() const { return sheet_; }
 
     // Lays the UI out for the screen as it is now and returns it.
     const UiLayout& layout();
@@ -65,7 +60,6 @@ private:
 
     Vec2 screen_{1280.0f, 720.0f};
     SafeInsets safe_;
-    UiLayoutSheet sheet_;
     UiLayout layout_;
     std::map<int, Finger> fingers_;
     std::map<int, Vec2> positions_;
