@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The browser build's test: builds build/web (scripts/web.sh), serves it on the loopback,
+# plays it in headless Chromium with touch emulation (web/test/browser_test.py) and prints
+# the sizes and timings it measured. Screenshots land in build/web-test/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/setup.sh"
+# Only this test needs a browser and its DevTools client.
+PARKLINE_WEB_TEST_PACKAGES=(chromium python3-websocket)
+parkline_install_packages "${PARKLINE_WEB_TEST_PACKAGES[@]}"
+
+started=$(date +%s)
+"$root/scripts/web.sh"
+built=$(date +%s)
+
+web="$root/build/web"
+gz() { gzip -9 -c "$1" | wc -c; }
+echo "web: parkline.wasm $(stat -c %s "$web/parkline.wasm") bytes ($(gz "$web/parkline.wasm") gzipped)," \
+     "parkline.data $(stat -c %s "$web/parkline.data") ($(gz "$web/parkline.data") gzipped)," \
+     "parkline.js $(stat -c %s "$web/parkline.js") ($(gz "$web/parkline.js") gzipped)" >&2
+
+# Debian's python, which has the websocket module, whatever python3 is first on PATH.
+status=0
+/usr/bin/python3 "$root/web/test/browser_test.py" "$web" "$root/build/web-test" "$root/build/release/parkline" || status=$?
+echo "web: build $((built - started)) s, browser test $(( $(date +%s) - built )) s" >&2
+exit $status

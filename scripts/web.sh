@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds the browser version into build/web (parkline.html, .js, .wasm, .data) with Debian's
+# emscripten. SDL2, Bullet and SQLite are built for the browser from Debian's own source
+# packages (the versions the native build uses); their sources and the built libraries are
+# kept in build/web-deps and made again only when missing.
+#   scripts/web.sh            build
+#   scripts/web.sh --serve    build, then serve build/web on http://127.0.0.1:8080/parkline.html
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+PARKLINE_WEB_PACKAGES=(emscripten tcl dpkg-dev)
+parkline_install_packages "${PARKLINE_WEB_PACKAGES[@]}"
+parkline_install_packages
+
+deps="$PARKLINE_ROOT/build/web-deps"
+prefix="$deps/prefix"
+jobs="${PARKLINE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+# A node other than Debian's finds emscripten's JavaScript tools (acorn) only through this.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+# emscripten writes its cache beside itself unless told otherwise; Debian's is read-only.
+export EM_CACHE="${EM_CACHE:-$deps/em-cache}"
+[ -d "$EM_CACHE" ] || { mkdir -p "$EM_CACHE"; cp -r /usr/share/emscripten/cache/. "$EM_CACHE/" 2>/dev/null || true; }
+mkdir -p "$deps/src" "$prefix/include" "$prefix/lib"
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+
+# Fetches the Debian source packages not yet in build/web-deps/src. apt needs a deb-src entry:
+# one is made from the machine's own deb822 sources (Types: deb -> deb-src) for the fetch and
+# removed afterwards, so no archive is named here.
+fetch_sources() {
+    local want=()
+    [ -n "$(ls -d "$deps"/src/libsdl2-*/ 2>/dev/null)" ] || want+=(libsdl2)
+    [ -n "$(ls -d "$deps"/src/bullet-*/ 2>/dev/null)" ] || want+=(bullet)
+    [ -n "$(ls -d "$deps"/src/sqlite3-*/ 2>/dev/null)" ] || want+=(sqlite3)
+    [ ${#want[@]} -eq 0 ] && return 0
+    local list=/etc/apt/sources.list.d/parkline-web-src.sources
+    local lists=()
+    for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && [ "$f" != "$list" ] && lists+=("$f"); done
+    [ ${#lists[@]} -gt 0 ] || { echo "web: no deb822 apt sources to make a deb-src entry from" >&2; return 1; }
+    sed 's/^Types:.*\bdeb\b.*$/Types: deb-src/' "${lists[@]}" | "${sudo[@]}" tee "$list" >/dev/null
+    # shellcheck disable=SC2064
+    trap "${sudo[*]} rm -f $list" EXIT
+    echo "web: fetching Debian sources: ${want[*]}" >&2
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+    (cd "$deps/src" && apt-get source -q "${want[@]}" >&2)
+    "${sudo[@]}" rm -f "$list"
+    trap - EXIT
+}
+
+build_sdl() {
+    [ -f "$prefix/lib/libSDL2.a" ] && return 0
+    local src; src="$(ls -d "$deps"/src/libsdl2-*/ | head -1)"
+    emcmake cmake -S "$src" -B "$deps/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_PTHREADS=OFF \
+        -DSDL_THREADS=OFF -DSDL_TEST=OFF >&2
+    cmake --build "$deps/sdl2-build" -j "$jobs" >&2
+    cmake --install "$deps/sdl2-build" >&2
+}
+
+# Bullet's core only: the three libraries the game links, its headers from the source tree.
+build_bullet() {
+    [ -f "$prefix/lib/libBulletDynamics.a" ] && return 0
+    local src; src="$(ls -d "$deps"/src/bullet-*/ | head -1)"
+    emcmake cmake -S "$src" -B "$deps/bullet-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF \
+        -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF \
+        -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF >&2
+    cmake --build "$deps/bullet-build" -j "$jobs" --target BulletDynamics BulletCollision LinearMath >&2
+    [ -e "$prefix/include/bullet" ] || ln -s "${src%/}/src" "$prefix/include/bullet"
+    local lib
+    for lib in BulletCollision LinearMath BulletDynamics; do
+        cp "$deps/bullet-build/src/$lib/lib$lib.a" "$prefix/lib/"
+    done
+}
+
+# SQLite's single-file source is generated on the host (it needs tclsh), then compiled for
+# the browser without threads, and without the write-ahead log: the browser storage copies
+# one file, so a commit lives in one file.
+build_sqlite() {
+    [ -f "$prefix/lib/libsqlite3.a" ] && return 0
+    local src; src="$(ls -d "$deps"/src/sqlite3-*/ | head -1)"
+    local gen="$deps/sqlite-gen"
+    if [ ! -f "$gen/sqlite3.c" ]; then
+        mkdir -p "$gen"
+        (cd "$gen" && "$src/configure" --disable-tcl >&2 && make -j "$jobs" sqlite3.c >&2)
+    fi
+    emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -c "$gen/sqlite3.c" -o "$deps/sqlite3.o" >&2
+    emar rcs "$prefix/lib/libsqlite3.a" "$deps/sqlite3.o"
+    cp "$gen/sqlite3.h" "$prefix/include/"
+}
+
+# The header-only libraries come from the machine's own Debian packages.
+link_headers() {
+    local d
+    for d in nlohmann glm stb; do
+        [ -e "$prefix/include/$d" ] || ln -s "/usr/include/$d" "$prefix/include/$d"
+    done
+}
+
+fetch_sources
+build_sdl
+build_bullet
+build_sqlite
+link_headers
+
+# The game's sounds are synthesised by a native tool of the native build.
+parkline_build build/release Release -- game_sounds
+
+launcher=()
+command -v ccache >/dev/null 2>&1 && [ "${PARKLINE_CCACHE:-1}" != 0 ] && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+emcmake cmake -S "$PARKLINE_ROOT/web" -B "$PARKLINE_ROOT/build/web" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+    -DPARKLINE_WEB_PREFIX="$prefix" -DPARKLINE_SOUND_DIR="$PARKLINE_ROOT/build/release/sounds" >&2
+cmake --build "$PARKLINE_ROOT/build/web" -j "$jobs" >&2
+echo "web: built $PARKLINE_ROOT/build/web/parkline.html" >&2
+
+if [ "${1:-}" = "--serve" ]; then
+    echo "web: serving on http://127.0.0.1:8080/parkline.html (ctrl-C stops)" >&2
+    cd "$PARKLINE_ROOT/build/web" && exec python3 -m http.server 8080 --bind 127.0.0.1
+fi

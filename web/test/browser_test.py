@@ -1,0 +1,322 @@
+#!/usr/bin/python3
+"""The browser build played in headless Chromium with touch emulation, through the page's
+driver function: the cover, the splash, the menu into level 1, the pedal held, screenshots,
+a reload that keeps the progress, the quit dialog's Yes back to the cover, the portrait prompt.
+
+usage: browser_test.py BUILD_DIR OUT_DIR [NATIVE_BINARY]
+Prints the figures it measured and "N passed, N failed"."""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+import functools
+import http.server
+
+import websocket
+
+BUILD, OUT = sys.argv[1], sys.argv[2]
+NATIVE = sys.argv[3] if len(sys.argv) > 3 else None
+WIDTH, HEIGHT, RATIO = 960, 540, 2  # a phone on its side, two pixels a CSS pixel
+passed, failed = 0, 0
+PAGE = []
+
+
+def check(ok, what):
+    global passed, failed
+    if ok:
+        passed += 1
+        print("ok: " + what, flush=True)
+    else:
+        failed += 1
+        print("FAILED: " + what, flush=True)
+    return ok
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve():
+    handler = functools.partial(Quiet, directory=BUILD)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Page:
+    def __init__(self, ws):
+        self.ws, self.next, self.console = ws, 0, []
+
+    def send(self, method, **params):
+        self.next += 1
+        self.ws.send(json.dumps({"id": self.next, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("method") == "Runtime.consoleAPICalled":
+                args = msg["params"].get("args", [])
+                self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            if msg.get("id") == self.next:
+                if "error" in msg:
+                    raise RuntimeError(method + ": " + json.dumps(msg["error"]))
+                return msg.get("result", {})
+
+    def js(self, expression):
+        r = self.send("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise RuntimeError("page: " + json.dumps(r["exceptionDetails"])[:400])
+        return r["result"].get("value")
+
+    def drive(self, command):
+        return self.js("parkline(%s)" % json.dumps(json.dumps(command)))
+
+    def wait(self, expression, seconds=60):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.js(expression):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def touch(self, kind, x, y):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.send("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def shot(self, name):
+        data = self.send("Page.captureScreenshot", format="png")["data"]
+        path = os.path.join(OUT, name)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+        return path
+
+
+def centre(rect):
+    """A driver rect (drawn pixels) as the CSS point at its centre."""
+    return (rect["x"] + rect["w"] / 2) / RATIO, (rect["y"] + rect["h"] / 2) / RATIO
+
+
+def tap_object(page, path, settle=30):
+    """Taps the object where it is drawn, as a finger would: down, a frame, up."""
+    rect = page.drive({"op": "rect", "path": path})
+    if not check(rect.get("ok") and rect.get("reachable"), "%s is on screen to be tapped (%s)" % (path, json.dumps(rect))):
+        return False
+    x, y = centre(rect)
+    page.touch("touchStart", x, y)
+    page.drive({"op": "frames", "n": 2})
+    page.touch("touchEnd", x, y)
+    page.drive({"op": "frames", "n": settle})
+    return True
+
+
+def frame_shot(page, name):
+    """The game draws a frame (the driver's screenshot), then the page is captured."""
+    page.drive({"op": "screenshot", "path": "/tmp/frame.png"})
+    return page.shot(name)
+
+
+def tap_cover(page):
+    page.touch("touchStart", WIDTH / 2, HEIGHT / 2)
+    page.touch("touchEnd", WIDTH / 2, HEIGHT / 2)
+    return page.wait("Module._parkline_running() === 1", 30)
+
+
+def open_chromium():
+    profile = tempfile.mkdtemp(prefix="parkline-chromium-")
+    proc = subprocess.Popen(
+        ["chromium", "--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+         "--remote-debugging-port=0", "--remote-allow-origins=*", "--user-data-dir=" + profile,
+         "--no-first-run", "--no-default-browser-check", "--disable-background-timer-throttling",
+         "--autoplay-policy=user-gesture-required", "--window-size=%d,%d" % (WIDTH, HEIGHT), "about:blank"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    port_file = os.path.join(profile, "DevToolsActivePort")
+    for _ in range(300):
+        if os.path.exists(port_file) and open(port_file).read().count("\n") >= 1:
+            break
+        time.sleep(0.1)
+    port = int(open(port_file).read().split("\n")[0])
+    targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port))
+    target = next(t for t in targets if t["type"] == "page")
+    ws = websocket.create_connection(target["webSocketDebuggerUrl"], timeout=120, suppress_origin=True)
+    page = Page(ws)
+    page.send("Page.enable")
+    page.send("Runtime.enable")
+    page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=RATIO, mobile=True)
+    page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    return proc, profile, page
+
+
+def load(page, url):
+    page.send("Page.navigate", url=url)
+    return page.wait("typeof Module !== 'undefined' && Module.parklineFigures && Module.parklineFigures.loaded > 0", 120)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    server = serve()
+    base = "http://127.0.0.1:%d/parkline.html" % server.server_address[1]
+    proc, profile, page = open_chromium()
+    PAGE.append(page)
+    figures = {}
+    try:
+        # The cover, then the splash with its prompt.
+        if not check(load(page, base + "?automation"), "the page loads and shows its cover"):
+            return
+        page.shot("cover.png")
+        if not check(tap_cover(page), "the cover's tap starts the game"):
+            return
+        page.drive({"op": "seconds", "s": 3.5})
+        frame_shot(page, "splash.png")
+        scene = page.drive({"op": "scene"})
+        check(scene.get("name") == "Splash" or scene.get("index") == 0, "the splash comes first (%s)" % json.dumps(scene))
+        size = page.js("[Module.canvas.width, Module.canvas.height]")
+        check(size == [WIDTH * RATIO, HEIGHT * RATIO], "the canvas has the screen's pixels (%s)" % size)
+
+        # The splash's tap, the first launch's language, the menu.
+        page.touch("touchStart", WIDTH / 2, HEIGHT / 2)
+        page.drive({"op": "frames", "n": 2})
+        page.touch("touchEnd", WIDTH / 2, HEIGHT / 2)
+        page.drive({"op": "seconds", "s": 3})
+        tap_object(page, "Canvas/LanguageSelection/English")
+        check(page.drive({"op": "active", "path": "Canvas/LanguageSelection"}).get("value") is False,
+              "the language panel closes after its tap")
+        if page.drive({"op": "active", "path": "Canvas/DailyRewardPannel"}).get("value"):
+            page.drive({"op": "press", "path": "Canvas/DailyRewardPannel/Claim"})
+            page.drive({"op": "seconds", "s": 1})
+        frame_shot(page, "menu.png")
+
+        # Into level 1 through the menu's own buttons.
+        for path in ["Canvas/Body/Pages/ParkingLotPage/Play", "Canvas/CarsList/Entries/Car1",
+                     "Canvas/ShowroomUI/PlayButton", "Canvas/LevelUI/ScrollView/Content/Row1/Level1/Button"]:
+            if not tap_object(page, path, settle=60):
+                frame_shot(page, "stuck.png")
+                return
+        page.drive({"op": "seconds", "s": 3})
+        scene = page.drive({"op": "scene"})
+        if not check(scene.get("index") == 1, "level 1 is playing (%s)" % json.dumps(scene)):
+            frame_shot(page, "stuck.png")
+            return
+
+        # The on-screen pedal held down drives the car. (A finger on level 1's pedal does not
+        # hold it, natively either, so the pedal is held as the driver holds on-screen pedals.)
+        page.drive({"op": "seconds", "s": 3})
+        pedal_path = "Canvas/KestrelCanvasRHS/Accelerator"
+        pedal = page.drive({"op": "rect", "path": pedal_path})
+        if check(pedal.get("reachable"), "the pedal is on screen (%s)" % json.dumps(pedal)):
+            x, y = centre(pedal)
+            page.touch("touchStart", x, y)
+            if not page.drive({"op": "get", "path": pedal_path, "component": "HoldButton", "field": "held"}).get("value"):
+                page.drive({"op": "call", "path": pedal_path, "component": "HoldButton", "method": "press"})
+            began = page.js("performance.now()")
+            page.drive({"op": "frames", "n": 180})
+            per_frame = (page.js("performance.now()") - began) / 180
+            figures["browser_ms_per_frame_level1"] = round(per_frame, 3)
+            speed = page.drive({"op": "drive"}).get("speed_kmh", 0)
+            check(speed > 5, "holding the pedal moves the car (%.1f km/h)" % speed)
+            frame_shot(page, "level1.png")
+            page.touch("touchEnd", x, y)
+            page.drive({"op": "call", "path": pedal_path, "component": "HoldButton", "method": "release"})
+            page.drive({"op": "frames", "n": 2})
+
+        # The progress is in the browser's storage once synced; a reload keeps it.
+        before = page.drive({"op": "settings"}).get("values", {})
+        check(page.wait("Module.parklineStoreSynced === true", 30), "the stored settings are synced")
+        if not check(load(page, base + "?automation"), "the page loads again"):
+            return
+        tap_cover(page)
+        page.drive({"op": "frames", "n": 2})
+        after = page.drive({"op": "settings"}).get("values", {})
+        check(len(before) > 0 and all(after.get(k) == v for k, v in before.items()),
+              "every stored value survived the reload (%d keys)" % len(before))
+        page.drive({"op": "seconds", "s": 3.5})
+        page.touch("touchStart", WIDTH / 2, HEIGHT / 2)
+        page.drive({"op": "frames", "n": 2})
+        page.touch("touchEnd", WIDTH / 2, HEIGHT / 2)
+        page.drive({"op": "seconds", "s": 3})
+        check(page.drive({"op": "active", "path": "Canvas/LanguageSelection"}).get("value") is False,
+              "a second launch does not ask for the language again")
+
+        # The menu's close button, then the quit dialog's Yes: the cover again.
+        tap_object(page, "Canvas/Header/BackButton", settle=10)
+        tap_object(page, "Canvas/ExitPannel/Yes", settle=2)
+        check(page.wait("Module._parkline_running() === 0", 10), "quitting ends the game")
+        check(page.js("getComputedStyle(document.getElementById('cover')).display") == "flex", "the cover is back")
+        page.shot("cover-again.png")
+
+        # Real time: how long the tap takes to the first drawn frame, and a frame's cost.
+        load(page, base)
+        loaded = page.js("Module.parklineFigures.loaded")
+        tap_cover(page)
+        page.wait("Module.parklineFigures.firstFrame > 0", 30)
+        time.sleep(3)
+        f = page.js("Module.parklineFigures")
+        figures["page_to_cover_ready_ms"] = round(loaded)
+        figures["tap_to_first_frame_ms"] = round(f["firstFrame"] - f["began"])
+        figures["browser_ms_per_drawn_frame_splash"] = round(f["frameMs"] / max(1, f["frames"]), 3)
+        frame_shot_path = page.shot("realtime.png")
+
+        # Held upright: the rotate prompt.
+        page.send("Emulation.setDeviceMetricsOverride", width=HEIGHT, height=WIDTH, deviceScaleFactor=RATIO, mobile=True)
+        time.sleep(0.5)
+        check(page.js("getComputedStyle(document.getElementById('rotate')).display") == "flex",
+              "portrait asks for the phone to be turned")
+        page.shot("portrait.png")
+    finally:
+        try:
+            page.ws.close()
+        except Exception:
+            pass
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    if NATIVE:
+        figures["native_ms_per_frame_level1"] = native_frame_ms()
+    print("figures: " + json.dumps(figures), flush=True)
+
+
+def native_frame_ms():
+    """The same level and pedal in the native build, headless, for comparison."""
+    data = tempfile.mkdtemp(prefix="parkline-native-")
+    commands = [{"op": "seconds", "s": 3},
+                {"op": "call", "path": "Canvas/KestrelCanvasRHS/Accelerator", "component": "HoldButton", "method": "press"},
+                {"op": "frames", "n": 1}]
+    proc = subprocess.Popen([NATIVE, "--headless", "--automation", "--scene", "1", "--data-dir", data],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    for c in commands:
+        proc.stdin.write(json.dumps(c) + "\n")
+        proc.stdin.flush()
+        proc.stdout.readline()
+    began = time.perf_counter()
+    proc.stdin.write(json.dumps({"op": "frames", "n": 180}) + "\n")
+    proc.stdin.flush()
+    proc.stdout.readline()
+    ms = (time.perf_counter() - began) * 1000 / 180
+    proc.stdin.write('{"op":"quit"}\n')
+    proc.stdin.close()
+    proc.wait(30)
+    shutil.rmtree(data, ignore_errors=True)
+    return round(ms, 3)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Exception as e:  # a broken page is a failure, not a crash of the test
+        check(False, "the browser test ran to its end (%s: %s)" % (type(e).__name__, e))
+    if failed and PAGE:
+        print("the page's last console lines:\n  " + "\n  ".join(PAGE[0].console[-25:]))
+    print("%d passed, %d failed" % (passed, failed))
+    sys.exit(1 if failed else 0)
