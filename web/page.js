@@ -42,9 +42,10 @@
     });
   };
 
-  Module.parklineFrameTime = function (ms) {
+  Module.parklineFrameTime = function (ms, paused) {
     Module.parklineFigures.frames++;
     Module.parklineFigures.frameMs += ms;
+    Module.parklinePaused = paused === 1;
   };
   Module.parklineFirstFrame = function () { Module.parklineFigures.firstFrame = performance.now(); };
 

@@ -42,7 +42,7 @@ void browserFrame() {
     pk::analytics::WorkerPool::runDueOnMainLoop();
     const double began = emscripten_get_now();
     const bool goOn = game->playFrame();
-    EM_ASM({ Module.parklineFrameTime($0); }, emscripten_get_now() - began);
+    EM_ASM({ Module.parklineFrameTime($0, $1); }, emscripten_get_now() - began, pk::Application::paused() ? 1 : 0);
     if (!firstFrameNoted) {
         firstFrameNoted = true;
         EM_ASM({ Module.parklineFirstFrame(); });

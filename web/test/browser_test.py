@@ -18,12 +18,14 @@ import time
 import urllib.request
 import functools
 import http.server
+from statistics import median
 
 import websocket
 
 BUILD, OUT = sys.argv[1], sys.argv[2]
 NATIVE = sys.argv[3] if len(sys.argv) > 3 else None
-WIDTH, HEIGHT, RATIO = 960, 540, 2  # a phone on its side, two pixels a CSS pixel
+WIDTH, HEIGHT, RATIO = 960, 540, 2
+TIMED_FRAMES, REPEATS = 300, 5  # level 1 with the pedal down, timed in the page and natively (median)  # a phone on its side, two pixels a CSS pixel
 passed, failed = 0, 0
 PAGE = []
 
@@ -215,13 +217,14 @@ def main():
             page.touch("touchStart", x, y)
             if not page.drive({"op": "get", "path": pedal_path, "component": "HoldButton", "field": "held"}).get("value"):
                 page.drive({"op": "call", "path": pedal_path, "component": "HoldButton", "method": "press"})
-            began = page.js("performance.now()")
-            page.drive({"op": "frames", "n": 180})
-            per_frame = (page.js("performance.now()") - began) / 180
-            figures["browser_ms_per_frame_level1"] = round(per_frame, 3)
+            page.drive({"op": "frames", "n": 90})
             speed = page.drive({"op": "drive"}).get("speed_kmh", 0)
             check(speed > 5, "holding the pedal moves the car (%.1f km/h)" % speed)
             frame_shot(page, "level1.png")
+            # Timed inside the page, so the DevTools round trip is not counted.
+            runs = [page.js("(() => { const t = performance.now(); parkline({op: 'frames', n: %d});"
+                            " return performance.now() - t; })()" % TIMED_FRAMES) for _ in range(REPEATS)]
+            figures["browser_ms_per_frame_level1"] = round(median(runs) / TIMED_FRAMES, 4)
             page.touch("touchEnd", x, y)
             page.drive({"op": "call", "path": pedal_path, "component": "HoldButton", "method": "release"})
             page.drive({"op": "frames", "n": 2})
@@ -261,7 +264,16 @@ def main():
         figures["page_to_cover_ready_ms"] = round(loaded)
         figures["tap_to_first_frame_ms"] = round(f["firstFrame"] - f["began"])
         figures["browser_ms_per_drawn_frame_splash"] = round(f["frameMs"] / max(1, f["frames"]), 3)
-        frame_shot_path = page.shot("realtime.png")
+        page.shot("realtime.png")
+
+        # A hidden tab is the game in the background, at once; shown again, it comes back.
+        hide = ("Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});"
+                "Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => '%s'});"
+                "document.dispatchEvent(new Event('visibilitychange')); true")
+        page.js(hide % ("true", "hidden"))
+        check(page.wait("Module.parklinePaused === true", 5), "a hidden tab puts the game in the background")
+        page.js(hide % ("false", "visible"))
+        check(page.wait("Module.parklinePaused === false", 5), "the tab shown again brings it back")
 
         # Held upright: the rotate prompt.
         page.send("Emulation.setDeviceMetricsOverride", width=HEIGHT, height=WIDTH, deviceScaleFactor=RATIO, mobile=True)
@@ -288,27 +300,33 @@ def main():
 
 
 def native_frame_ms():
-    """The same level and pedal in the native build, headless, for comparison."""
+    """The same level and pedal in the native build, for comparison."""
     data = tempfile.mkdtemp(prefix="parkline-native-")
     commands = [{"op": "seconds", "s": 3},
                 {"op": "call", "path": "Canvas/KestrelCanvasRHS/Accelerator", "component": "HoldButton", "method": "press"},
-                {"op": "frames", "n": 1}]
-    proc = subprocess.Popen([NATIVE, "--headless", "--automation", "--scene", "1", "--data-dir", data],
+                {"op": "frames", "n": 90}]
+    # Windowed (software GL, drawn only on request) with a sound device, as the page runs.
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    proc = subprocess.Popen([NATIVE, "--automation", "--window", "%dx%d" % (WIDTH * RATIO, HEIGHT * RATIO),
+                             "--scene", "1", "--data-dir", data], env=env,
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     for c in commands:
         proc.stdin.write(json.dumps(c) + "\n")
         proc.stdin.flush()
         proc.stdout.readline()
-    began = time.perf_counter()
-    proc.stdin.write(json.dumps({"op": "frames", "n": 180}) + "\n")
-    proc.stdin.flush()
-    proc.stdout.readline()
-    ms = (time.perf_counter() - began) * 1000 / 180
+    runs = []
+    for _ in range(REPEATS):
+        began = time.perf_counter()
+        proc.stdin.write(json.dumps({"op": "frames", "n": TIMED_FRAMES}) + "\n")
+        proc.stdin.flush()
+        proc.stdout.readline()
+        runs.append((time.perf_counter() - began) * 1000)
+    ms = median(runs) / TIMED_FRAMES
     proc.stdin.write('{"op":"quit"}\n')
     proc.stdin.close()
     proc.wait(30)
     shutil.rmtree(data, ignore_errors=True)
-    return round(ms, 3)
+    return round(ms, 4)
 
 
 if __name__ == "__main__":
