@@ -239,8 +239,10 @@ void buildLevel(const LevelDescription& level) {
     auto& canvas = pk::create("Canvas");
     canvas.tag = "Canvas";
     ControlsRig controls = buildControls(canvas);
-    // The timer sits in the header row, so it goes under the win and lose screens.
+    // The timer and the traffic card go under the win and lose screens.
     buildTimer(canvas, level.time);
+    const bool traffic = level.traffic && level.traffic->poolSize > 0;
+    if (traffic) buildTrafficPanel(canvas);
     ResultScreensInfo info;
     info.steering = controls.right.steering;
     info.turnButtons = controls.right.turnButtons;
@@ -264,10 +266,7 @@ void buildLevel(const LevelDescription& level) {
             case Prop::Kind::BrakeLights: buildBrakeLights(pk::create("CarProps")); break;
         }
     }
-    if (level.traffic && level.traffic->poolSize > 0) {
-        buildTraffic(trafficCarTemplate(), level.traffic->poolSize, level.traffic->density, level.traffic->loops);
-        buildTrafficPanel(canvas);
-    }
+    if (traffic) buildTraffic(trafficCarTemplate(), level.traffic->poolSize, level.traffic->density, level.traffic->loops);
     if (level.path) {
         std::vector<pk::PathWaypoint> authored(static_cast<std::size_t>(level.path->waypoints));
         buildWaypointPath(level.path->markers, authored);
