@@ -136,8 +136,8 @@ TEST_F(ParkingSensorTest, TheBeepsNeverCutTheEffectsPlaying) {
 }
 
 // Through the automation driver, as a script drives the game: the reading, the beeps
-// started and a frozen game.
-TEST_F(ParkingSensorTest, TheDriverReadsTheDistanceAndTheBeepsStartedAndAFrozenGameIsQuiet) {
+// started, a frozen game and the car silenced at the level's end.
+TEST_F(ParkingSensorTest, TheDriverReadsTheDistanceAndTheBeepsStartedAndAStoppedGameIsQuiet) {
     start();
     app::Driver driver{*engine};
     app::installQaOps(driver);
@@ -167,6 +167,8 @@ TEST_F(ParkingSensorTest, TheDriverReadsTheDistanceAndTheBeepsStartedAndAFrozenG
     EXPECT_EQ(beepsIn(1.0), 0) << "a frozen game does not beep";
     ask({{"op", "timescale"}, {"set", 1}});
     EXPECT_GT(beepsIn(1.0), 0);
+    AudioManager::Instance->Kestrel_Audio->setFloat("KestrelVolume", AudioManager::kSilentDecibels);
+    EXPECT_EQ(beepsIn(1.0), 0) << "the level's end silences the car, beeps and all";
 }
 
 // The player's switch, as the settings store it: absent (a store from before the beeps)

@@ -34,6 +34,10 @@ void ParkingSensor::start() {
         enabledBySetting = PlayerAids::isOn(PlayerAids::Aid::Beeps, *store);
     source_ = object().get<pk::AudioSource>();
     if (!source_) pk::Log::error("ParkingSensor on " + object().path() + " has no audio source; it stays silent");
+    if (source_ && (!beep || !tone)) {
+        pk::Log::error("ParkingSensor on " + object().path() + " has no beep or tone clip; it stays silent");
+        source_ = nullptr;
+    }
     if (source_ && AudioManager::Instance && !source_->output) source_->output = AudioManager::Instance->Kestrel_Audio;
     sinceBeep_ = kSlowestInterval;  // the first beep comes as soon as something is in range
 }
@@ -71,7 +75,12 @@ void ParkingSensor::update() {
     // Heard like the other game sounds: the sound switch mutes the effects source.
     if (AudioManager::Instance && AudioManager::Instance->audios.size() > 1 && AudioManager::Instance->audios[1])
         source_->mute = AudioManager::Instance->audios[1]->mute;
-    if (nearest < 0.0f) {
+    // A level at silence on the car's mixer (the level is over, or the effects volume is 0):
+    // nothing would be heard, so nothing is started.
+    bool silenced = false;
+    if (source_->output)
+        for (const auto& [parameter, decibels] : source_->output->values()) silenced |= pk::AudioMixer::isSilent(decibels);
+    if (nearest < 0.0f || silenced) {
         silence();
         sinceBeep_ = kSlowestInterval;
         return;

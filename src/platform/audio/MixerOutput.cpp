@@ -23,7 +23,9 @@ void MixerOutput::send(const VoiceMixer::Command& command) {
             saidFull_ = true;
             return;
         }
-        std::this_thread::yield();
+        // Asleep rather than spinning: on a phone's few cores a spinning game thread would
+        // take the processor from the very callback it waits for.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
