@@ -9,27 +9,7 @@
 
 namespace {
 constexpr float kThickness = 0.01f;
-}
 
-void GuideLines::awake() {
-    enabledBySetting = PlayerAids::isOn(PlayerAids::Aid::GuideLines);
-    auto& root = pk::create("GuideLines", &object());
-    root_ = root;
-    // Two lines of kSteps pieces each, then a bar per whole metre.
-    for (int i = 0; i < 2 * kSteps; ++i) {
-        auto& piece = pk::create("Line", &root);
-        piece.add<pk::Visual>(pk::MeshKind::Box, pk::Vec3(kLineWidth, kThickness, 0.1f), material).setCastsShadow(false);
-        lines_.emplace_back(piece);
-    }
-    for (int m = 1; static_cast<float>(m) <= length + 1e-4f; ++m) {
-        auto& bar = pk::create("Mark" + std::to_string(m), &root);
-        bar.add<pk::Visual>(pk::MeshKind::Box, pk::Vec3(1.0f, kThickness, kMarkDepth), material).setCastsShadow(false);
-        marks_.emplace_back(bar);
-    }
-    root.setActive(false);
-}
-
-namespace {
 // The front and rear axles' z in the car's space, from its wheels.
 std::pair<float, float> axles(const pk::Vehicle& vehicle) {
     if (vehicle.wheels.empty()) return {0.0f, 0.0f};
@@ -53,6 +33,24 @@ float groundHeight(const pk::Vehicle& vehicle) {
     return sum / static_cast<float>(vehicle.wheels.size());
 }
 }  // namespace
+
+void GuideLines::awake() {
+    enabledBySetting = PlayerAids::isOn(PlayerAids::Aid::GuideLines);
+    auto& root = pk::create("GuideLines", &object());
+    root_ = root;
+    // Two lines of kSteps pieces each, then a bar per whole metre.
+    for (int i = 0; i < 2 * kSteps; ++i) {
+        auto& piece = pk::create("Line", &root);
+        piece.add<pk::Visual>(pk::MeshKind::Box, pk::Vec3(kLineWidth, kThickness, 0.1f), material).setCastsShadow(false);
+        lines_.emplace_back(piece);
+    }
+    for (int m = 1; static_cast<float>(m) <= length + 1e-4f; ++m) {
+        auto& bar = pk::create("Mark" + std::to_string(m), &root);
+        bar.add<pk::Visual>(pk::MeshKind::Box, pk::Vec3(1.0f, kThickness, kMarkDepth), material).setCastsShadow(false);
+        marks_.emplace_back(bar);
+    }
+    root.setActive(false);
+}
 
 GuidePath::Geometry GuideLines::geometry(const pk::Vehicle& vehicle, bool backwards) const {
     const auto [front, rear] = axles(vehicle);
@@ -114,8 +112,15 @@ void GuideLines::lay(pk::SceneObject& piece, pk::Vec2 from, pk::Vec2 to, float w
 }
 
 void GuideLines::draw(const pk::Vehicle& vehicle) {
-    ground_ = groundHeight(vehicle);
-    strip_ = GuidePath::strip(geometry(vehicle, backwards_), curvatureNow(vehicle), length, kSteps, backwards_);
+    const float ground = groundHeight(vehicle), k = curvatureNow(vehicle);
+    // Held steady (the usual case while reversing), the strip stays where it was drawn.
+    if (drawn_ && drawnBackwards_ == backwards_ && std::abs(k - curvature_) < 1e-5f && std::abs(ground - ground_) < 1e-3f)
+        return;
+    drawn_ = true;
+    drawnBackwards_ = backwards_;
+    curvature_ = k;
+    ground_ = ground;
+    strip_ = GuidePath::strip(geometry(vehicle, backwards_), k, length, kSteps, backwards_);
     for (int i = 0; i < kSteps; ++i) {
         const auto at = static_cast<std::size_t>(i);
         // A little longer than the chord, so neighbouring pieces meet without a gap on a curve.

@@ -56,6 +56,10 @@ private:
     GuidePath::Strip strip_;
     bool shown_ = false;
     bool backwards_ = true;
-    float ground_ = 0.0f;  // the road's height in the car's space as last drawn
+    // As last drawn: the road's height in the car's space, the curvature and the direction.
+    float ground_ = 0.0f;
+    float curvature_ = 0.0f;
+    bool drawnBackwards_ = true;
+    bool drawn_ = false;
 
 };
