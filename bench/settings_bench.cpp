@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
+#include "replay/GhostFile.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -69,5 +70,37 @@ void BM_GetString(benchmark::State& state) {
 BENCHMARK(BM_GetString);
 
 }  // namespace
+
+// A level's best park: a minute of physics steps, as the game keeps it after a win.
+GhostFile::Run minuteRun() {
+    GhostFile::Run run;
+    run.level = 12;
+    run.seconds = 60.0f;
+    for (int i = 0; i < 3000; ++i) {
+        CarPose p;
+        p.position = pk::Vec3(0.01f * static_cast<float>(i), 0.45f, 0.02f * static_cast<float>(i));
+        p.rotation = pk::fromEulerDegrees(pk::Vec3(0.0f, 0.1f * static_cast<float>(i), 0.0f));
+        run.poses.push_back(p);
+    }
+    return run;
+}
+
+// Durable and atomic: the temporary file written, flushed to the disk and renamed.
+void BM_GhostSave(benchmark::State& state) {
+    BenchStore store;
+    const GhostFile::Run run = minuteRun();
+    const fs::path file = GhostFile::pathFor(store.folder, 12);
+    for (auto _ : state) benchmark::DoNotOptimize(GhostFile::save(file, run));
+}
+BENCHMARK(BM_GhostSave);
+
+// What a level's build pays to race its ghost.
+void BM_GhostLoad(benchmark::State& state) {
+    BenchStore store;
+    const fs::path file = GhostFile::pathFor(store.folder, 12);
+    if (!GhostFile::save(file, minuteRun())) std::abort();
+    for (auto _ : state) benchmark::DoNotOptimize(GhostFile::load(file));
+}
+BENCHMARK(BM_GhostLoad);
 
 BENCHMARK_MAIN();

@@ -122,16 +122,24 @@ TEST_F(ReplayLevelTest, OnlyAQuickerWinReplacesTheGhostAndADamagedOneIsIgnored) 
         const char* what;
         std::function<void(const fs::path&)> before;
         bool replaced;
+        const char* logged;  // "": the file is raced, not refused
     };
     const Case cases[] = {
-        {"a slower best", [](const fs::path& f) { GhostFile::save(f, runOf(110.0f)); }, true},
-        {"a quicker best", [](const fs::path& f) { GhostFile::save(f, runOf(1.5f)); }, false},
+        {"a slower best", [](const fs::path& f) { GhostFile::save(f, runOf(110.0f)); }, true, ""},
+        {"a quicker best", [](const fs::path& f) { GhostFile::save(f, runOf(1.5f)); }, false, ""},
         {"a damaged file",
          [](const fs::path& f) {
              fs::create_directories(f.parent_path());
              std::ofstream(f, std::ios::binary) << "PKGH\x01\x00garbage";
          },
-         true},
+         true, "is damaged"},
+        {"another level's run",
+         [](const fs::path& f) {
+             GhostFile::Run other = runOf(1.5f);
+             other.level = 12;
+             GhostFile::save(f, other);
+         },
+         true, "holds level 12; ignoring it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,8 +151,9 @@ TEST_F(ReplayLevelTest, OnlyAQuickerWinReplacesTheGhostAndADamagedOneIsIgnored) 
         }();
         pk::Log::clear();
         enterLevel(17);
-        EXPECT_EQ(pk::Log::contains("is damaged"), std::string(c.what) == "a damaged file");
-        EXPECT_EQ(at("GhostCar") != nullptr, std::string(c.what) != "a damaged file");
+        const bool refused = *c.logged != '\0';
+        if (refused) EXPECT_TRUE(pk::Log::contains(c.logged));
+        EXPECT_EQ(at("GhostCar") != nullptr, !refused);
         touch();
         parkInLevel17();
         const auto after = GhostFile::load(ghostFile(17));

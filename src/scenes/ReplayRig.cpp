@@ -51,6 +51,12 @@ void buildReplayRig(const ReplayRigInfo& info) {
     if (const std::filesystem::path folder = ghostFolder(); !folder.empty()) {
         recorder.ghostFile = GhostFile::pathFor(folder, level);
         recorder.best = GhostFile::load(recorder.ghostFile);
+        // A file moved over from another level would race the wrong course.
+        if (recorder.best && recorder.best->level != level) {
+            pk::Log::error("The ghost file " + recorder.ghostFile.string() + " holds level " +
+                           std::to_string(recorder.best->level) + "; ignoring it");
+            recorder.best.reset();
+        }
     }
     if (info.header)
         if (pk::SceneObject* best = info.header->find("BestTime")) {
