@@ -201,6 +201,9 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
              shot("daily"), rect("DailyRewardPannel/Claim"), rect("DailyRewardPannel/RewardButton"),  // +21..25
              tap(a[20]), {{"op", "frames"}, {"n", 2}}, active("DailyRewardPannel"),
              {{"op", "text"}, {"path", "Canvas/Header/Coins"}},  // +26..29
+             // The header leads back from the panels, so it stays over them.
+             {{"op", "press"}, {"path", "Canvas/Body/LevelsButton"}}, {{"op", "seconds"}, {"s", 1.5}},
+             rect("Header/BackButton"),  // +32
          })
         script.push_back(c);
     const std::size_t garageFirst = script.size();  // garage and level lists
@@ -258,6 +261,7 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
         << "the advert claim is drawn in its rect";
     EXPECT_EQ(at(28).value("value", Json()), false);
     EXPECT_EQ(std::stoll(at(29)["value"].get<std::string>()) - std::stoll(at(22)["value"].get<std::string>()), 10);
+    EXPECT_TRUE(at(32).value("reachable", false)) << "the way back over the level list: " << at(32);
 
     checkGarage(b, garageFirst, dir);  // garage and level lists
 }

@@ -114,8 +114,6 @@ void buildMainMenu(pk::Scene&) {
     menu.dataManager = dataManagerTemplate();
     menu.SoundManager = soundManagerTemplate();
 
-    buildHeader(canvas, menu);
-
     LevelLists lists = buildLevelLists(canvas, menu);
     menu.SY2levels = lists.main.pathProgress;
     menu.PL2levels = lists.practice.pathProgress;
@@ -123,6 +121,8 @@ void buildMainMenu(pk::Scene&) {
     GarageWiring garageWiring;
     garageWiring.menu = &menu;
     Garage garage = buildGarage(canvas, garageWiring);
+    // Over the level lists and the garage's panels, which it leads back from.
+    buildHeader(canvas, menu);
 
     MenuPanelsParts parts;
     parts.levelUI = lists.main.panel;
