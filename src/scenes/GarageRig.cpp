@@ -49,7 +49,7 @@ void buildShowroom(pk::SceneObject& canvas, Garage& g) {
     floor.transform().setLocalPosition(pk::Vec3(0.0f, -0.25f, 6.0f));
     addVisual(floor, pk::MeshKind::Box, pk::Vec3(40.0f, 0.1f, 40.0f), "showroomFloor");
     // Over the menu's own camera while the showroom is open: the car turns mid-screen.
-    buildStageCamera(room, "ShowroomCamera", pk::Vec3(0.0f, 2.6f, -1.8f), pk::Vec3(0.0f, 0.55f, 6.0f), 42.0f, 1.0f);
+    buildStageCamera(room, "ShowroomCamera", pk::Vec3(0.0f, 2.6f, -3.8f), pk::Vec3(0.0f, -0.1f, 6.0f), 40.0f, 1.0f);
     room.setActive(false);
 }
 

@@ -100,12 +100,14 @@ float shadow(vec3 n) {
     vec3 p = sun.xyz / sun.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uSun)));
-    float lit = 0.0;
-    vec2 texel = vec2(1.0 / 2048.0);
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(uShadow, vec3(p.xy + vec2(x, y) * texel * 1.5, p.z - bias));
-    return lit / 9.0;
+    // Four filtered lookups, each already a 2 x 2 comparison blend, spread over 3 texels: a
+    // soft edge at under half the cost of a 3 x 3 kernel.
+    vec2 texel = vec2(1.5 / 2048.0);
+    float lit = texture(uShadow, vec3(p.xy + vec2(-texel.x, -texel.y), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, -texel.y), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(-texel.x, texel.y), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, texel.y), p.z - bias));
+    return lit * 0.25;
 }
 // Surfaces: 1 asphalt, 2 concrete, 3 hazard stripes, 4 paint, 5 metal, 6 rubber, 7 glass.
 void main() {
