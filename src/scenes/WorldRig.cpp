@@ -204,9 +204,14 @@ pk::Template trafficCarTemplate() {
                             auto& body = root.add<pk::RigidBody>();
                             body.setKinematic(true);
                             box(root, pk::Vec3(1.8f, 1.4f, 4.2f), pk::Vec3(0.0f, 0.7f, 0.0f));
-                            // Kinematic, so its wheels never turn; the body is what shows.
+                            // Kinematic, so its wheels never turn; the body is what shows. Each
+                            // car of the pool takes the next paint, so the traffic is not a
+                            // column of one colour.
+                            static const char* const paints[] = {"trafficPaint", "parkedCar2", "parkedCar3", "parkedCar4",
+                                                                 "parkedCar1"};
+                            static unsigned made = 0;
                             CarModel plain;
-                            plain.paint = look("trafficPaint").color;
+                            plain.paint = look(paints[made++ % 5]).color;
                             dressCar(root, plain);
                         }};
 }
