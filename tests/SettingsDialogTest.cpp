@@ -132,6 +132,16 @@ TEST_F(SettingsDialogTest, LanguageDropdown) {
         reloadMenu();
         EXPECT_EQ(menu().LangDropDown->value(), entry);
     }
+
+    // A language picked on the first-launch panel after the start shows when the dialog opens,
+    // without being stored again.
+    pk::settings().setString("Language", "en");
+    reloadMenu();
+    pk::settings().setString("Language", "pt");
+    const std::string locale = localization.selectedLocale().identifier;
+    menu().settings();
+    EXPECT_EQ(menu().LangDropDown->value(), 1);
+    EXPECT_EQ(localization.selectedLocale().identifier, locale) << "showing the choice selects nothing";
 }
 
 // Every caption of the menu comes from the string tables, so the language choice changes

@@ -376,7 +376,12 @@ void UIController::SaveTimeHourly() {
 
 // --- settings dialog -------------------------------------------------------------------------
 
-void UIController::settings() { pk::setActive(settingsDialog, true); }
+void UIController::settings() {
+    pk::setActive(settingsDialog, true);
+    // The first launch's language is picked after the menu started: the dropdown shows the
+    // stored choice, not the one the start read.
+    if (LangDropDown) LangDropDown->setValueWithoutNotify(pk::settings().getString("Language") == "pt" ? 1 : 0);
+}
 
 void UIController::settingsOff() { pk::setActive(settingsDialog, false); }
 
