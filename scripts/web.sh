@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-PARKLINE_WEB_PACKAGES=(emscripten tcl dpkg-dev)
+PARKLINE_WEB_PACKAGES=(emscripten tcl dpkg-dev make)
 parkline_install_packages "${PARKLINE_WEB_PACKAGES[@]}"
 parkline_install_packages
 
@@ -37,8 +37,18 @@ fetch_sources() {
     local list=/etc/apt/sources.list.d/parkline-web-src.sources
     local lists=()
     for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && [ "$f" != "$list" ] && lists+=("$f"); done
-    [ ${#lists[@]} -gt 0 ] || { echo "web: no deb822 apt sources to make a deb-src entry from" >&2; return 1; }
-    sed 's/^Types:.*\bdeb\b.*$/Types: deb-src/' "${lists[@]}" | "${sudo[@]}" tee "$list" >/dev/null
+    if [ ${#lists[@]} -gt 0 ]; then
+        # A blank line after each file keeps their stanzas apart.
+        for f in "${lists[@]}"; do sed 's/^Types:.*\bdeb\b.*$/Types: deb-src/' "$f"; echo; done |
+            "${sudo[@]}" tee "$list" >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        # The one-line format: each "deb" line again as "deb-src".
+        list=/etc/apt/sources.list.d/parkline-web-src.list
+        sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list | "${sudo[@]}" tee "$list" >/dev/null
+    else
+        echo "web: no apt sources to make a deb-src entry from" >&2
+        return 1
+    fi
     # shellcheck disable=SC2064
     trap "${sudo[*]} rm -f $list" EXIT
     echo "web: fetching Debian sources: ${want[*]}" >&2

@@ -253,6 +253,8 @@ def main():
         check(page.wait("Module._parkline_running() === 0", 10), "quitting ends the game")
         check(page.js("getComputedStyle(document.getElementById('cover')).display") == "flex", "the cover is back")
         page.shot("cover-again.png")
+        check(tap_cover(page) and page.drive({"op": "scene"}).get("name") == "Splash",
+              "the cover's next tap starts the game again from the splash")
 
         # Real time: how long the tap takes to the first drawn frame, and a frame's cost.
         load(page, base)
