@@ -12,7 +12,7 @@ PARKLINE_WEB_PACKAGES=(emscripten tcl dpkg-dev make)
 parkline_install_packages "${PARKLINE_WEB_PACKAGES[@]}"
 parkline_install_packages
 
-deps="$PARKLINE_ROOT/build/web-deps"
+deps="${PARKLINE_WEB_DEPS:-$PARKLINE_ROOT/build/web-deps}"
 prefix="$deps/prefix"
 jobs="${PARKLINE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # A node other than Debian's finds emscripten's JavaScript tools (acorn) only through this.
@@ -58,29 +58,43 @@ fetch_sources() {
     trap - EXIT
 }
 
+# Each file of a source tree compiled with emcc, `jobs` at a time, into one library. Faster
+# than the libraries' own CMake, whose hundreds of configure checks each start emcc.
+compile_library() {
+    local lib="$1" objects="$2" flags="$3"
+    shift 3
+    mkdir -p "$objects"
+    printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+        'emcc $2 -c "$3/{}" -o "$1/$(echo {} | tr / _).o"' sh "$objects" "$flags" "$PWD"
+    rm -f "$lib"
+    emar rcs "$lib" "$objects"/*.o
+}
+
+# SDL2 with its own static configuration for emscripten (include/SDL_config.h picks it): the
+# common code, and of the platform code only the browser's, dummy and generic back ends.
 build_sdl() {
     [ -f "$prefix/lib/libSDL2.a" ] && return 0
     local src; src="$(ls -d "$deps"/src/libsdl2-*/ | head -1)"
-    emcmake cmake -S "$src" -B "$deps/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_PTHREADS=OFF \
-        -DSDL_THREADS=OFF -DSDL_TEST=OFF >&2
-    cmake --build "$deps/sdl2-build" -j "$jobs" >&2
-    cmake --install "$deps/sdl2-build" >&2
+    src="${src%/}"
+    [ -e "$prefix/include/SDL2" ] || ln -s "$src/include" "$prefix/include/SDL2"
+    (cd "$src/src" && compile_library "$prefix/lib/libSDL2.a" "$deps/sdl2-objects" "-O2 -w -I$src/include" \
+        $(ls *.c {atomic,audio,cpuinfo,dynapi,events,file,haptic,joystick,libm,locale,misc,power}/*.c \
+             {render,sensor,stdlib,thread,timer,video}/*.c render/*/*.c video/yuv2rgb/*.c \
+             {audio,video,filesystem,joystick,locale,misc,power}/emscripten/*.c \
+             {audio,video,haptic,sensor,main}/dummy/*.c audio/disk/*.c joystick/virtual/*.c \
+             thread/generic/*.c timer/unix/*.c loadso/dlopen/*.c))
 }
 
 # Bullet's core only: the three libraries the game links, its headers from the source tree.
 build_bullet() {
     [ -f "$prefix/lib/libBulletDynamics.a" ] && return 0
     local src; src="$(ls -d "$deps"/src/bullet-*/ | head -1)"
-    emcmake cmake -S "$src" -B "$deps/bullet-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF \
-        -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF \
-        -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF >&2
-    cmake --build "$deps/bullet-build" -j "$jobs" --target BulletDynamics BulletCollision LinearMath >&2
-    [ -e "$prefix/include/bullet" ] || ln -s "${src%/}/src" "$prefix/include/bullet"
+    src="${src%/}"
+    [ -e "$prefix/include/bullet" ] || ln -s "$src/src" "$prefix/include/bullet"
     local lib
-    for lib in BulletCollision LinearMath BulletDynamics; do
-        cp "$deps/bullet-build/src/$lib/lib$lib.a" "$prefix/lib/"
+    for lib in LinearMath BulletCollision BulletDynamics; do
+        (cd "$src/src" && compile_library "$prefix/lib/lib$lib.a" "$deps/bullet-objects/$lib" "-O3 -w -I$src/src" \
+            $(find "$lib" -name '*.cpp' | sort))
     done
 }
 
