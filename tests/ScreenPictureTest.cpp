@@ -184,7 +184,7 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
                                "Body/SettingsButton", "Body/LevelsButton", "Body/RaceButton", "Body/PlayGame",
                                "Body/UnlockAllLevels", "Body/UnlockAllCars"};
     std::vector<Json> script = {{{"op", "frames"}, {"n", 5}}, tap(english), {{"op", "frames"}, {"n", 30}}, shot("front"),
-                                rect("AdNativePanel"),                                            // 4
+                                rect("Body/AdNativePanel"),                                         // 4
                                 active("LanguageSelection")};                                     // 5
     for (const char* path : frontPage) script.push_back(rect(path));  // 6..17
     const std::size_t steps = script.size();

@@ -89,9 +89,9 @@ void buildExitPanel(pk::SceneObject& canvas, UIController& menu) {
     menu.exitPannel = pk::ScreenBuilder::build(screenPath("ExitPanel"), &canvas).top("ExitPannel");
 }
 
-void buildNativeAdPanel(pk::SceneObject& canvas, UIController& menu) {
+void buildNativeAdPanel(pk::SceneObject& parent, UIController& menu) {
     // Shown by the ads manager once an advert has arrived.
-    pk::SceneObject* panel = pk::ScreenBuilder::build(screenPath("NativeAd"), &canvas).top("AdNativePanel");
+    pk::SceneObject* panel = pk::ScreenBuilder::build(screenPath("NativeAd"), &parent).top("AdNativePanel");
     menu.adNativePanel = panel;
     menu.adIcon = part<pk::RawImage>(panel, "Icon");
     menu.adChoices = part<pk::RawImage>(panel, "Choices");
@@ -114,13 +114,14 @@ void buildMainMenu(pk::Scene&) {
     menu.dataManager = dataManagerTemplate();
     menu.SoundManager = soundManagerTemplate();
 
-    LevelLists lists = buildLevelLists(canvas, menu);
-    menu.SY2levels = lists.main.pathProgress;
-    menu.PL2levels = lists.practice.pathProgress;
-
     GarageWiring garageWiring;
     garageWiring.menu = &menu;
     Garage garage = buildGarage(canvas, garageWiring);
+
+    // Over the garage: the showroom's controls stay active while a level list is open.
+    LevelLists lists = buildLevelLists(canvas, menu);
+    menu.SY2levels = lists.main.pathProgress;
+    menu.PL2levels = lists.practice.pathProgress;
     // Over the level lists and the garage's panels, which it leads back from.
     buildHeader(canvas, menu);
 
@@ -151,8 +152,9 @@ void buildMainMenu(pk::Scene&) {
     }
 
     if (menu.body) buildFrontPage(*menu.body, menu);
-    // The advert panel sits under the dialogs, which cover it while they are open.
-    buildNativeAdPanel(canvas, menu);
+    // The advert panel belongs to the front page: it goes with it when the level lists or the
+    // garage take the screen (it would cover their buttons), and the dialogs cover it.
+    buildNativeAdPanel(menu.body ? *menu.body : canvas, menu);
     buildDailyReward(canvas, menu);
     buildSettings(canvas, menu);
     buildExitPanel(canvas, menu);

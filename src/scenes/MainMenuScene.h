@@ -15,13 +15,13 @@ class Scene;
 //   root "UIController" (UIController), root "Beacon" (BeaconImplementation)
 //   Header: Coins, BackButton (Button -> exit, Image face), HomeButton (Button -> Home)
 //   Body (the front page): PlayButton, PracticeButton, CityButton, CarsButton, RaceButton,
-//     SettingsButton
+//     SettingsButton, and last the AdNativePanel
 //   CarUi, ShowroomUI (NextButton -> NextButtonShowLevelUI, EnterButton), CarsList
 //   DailyRewardPannel: Claim (-> DailyRewardClaim), RewardButton (-> DailyRewardAdClaim)
 //   SettingsDialog (data/screens/Settings.json): Sound, Music (switch buttons), SoundSlider,
 //     MusicSlider, LangDropDown, Controls/SLHS, SRHS, BLHS, BRHS (toggles of one group), Close
 //   ExitPannel: Yes, No
-//   AdNativePanel: Icon, Choices, Headline, Body, CallToAction, Advertiser
+//   Body/AdNativePanel: Icon, Choices, Headline, Body, CallToAction, Advertiser
 //   LevelLoading (the loading panel)
 //   OnBoarding (the tutorial overlay's animator)
 //   root "ShowRoom" (the 3D showroom)
