@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -39,8 +40,20 @@ TEST(SpeakersTest, TheWindowedGameSoundsAndTheHeadlessOneOpensNoDevice) {
         };
     };
 
+    // Stops the game once the file holds 1.5 s of sound (the disk driver writes at wall-clock
+    // pace), or after 20 s: a loaded machine can take long to start the game, not to play it.
+    auto stopWhenHeard = [&heard](pid_t pid, int, int) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const std::uintmax_t enough = 48000u * 2u * sizeof(float) * 3u / 2u;
+        std::error_code error;
+        while (std::chrono::steady_clock::now() < giveUp &&
+               !(std::filesystem::exists(heard, error) && std::filesystem::file_size(heard, error) >= enough))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(pid, SIGTERM);
+    };
+
     // The menu's tune, from the first run's stored volumes.
-    auto run = runGame({"--data-dir", data.path(), "--scene", "MainMenu"}, "", disk, stopAfter(1.5));
+    auto run = runGame({"--data-dir", data.path(), "--scene", "MainMenu"}, "", disk, stopWhenHeard);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<float> samples = samplesIn(heard);
     EXPECT_GT(samples.size(), 48000u);  // at least half a second of stereo

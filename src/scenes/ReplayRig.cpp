@@ -20,7 +20,7 @@ namespace {
 
 const CarModel& modelOf(int car) {
     const CarTable& table = CarTable::game();
-    if (const CarSpec* spec = table.car(car)) return spec->model;
+    if (const CarSpec* entry = table.car(car)) return entry->model;
     pk::Log::error("The ghost was parked in car " + std::to_string(car) + ", which the car table lacks; showing car 0");
     return table.car(0)->model;
 }
