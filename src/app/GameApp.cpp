@@ -113,13 +113,15 @@ int GameApp::start() {
 
 bool GameApp::openWindow() {
     pk::SdlInput::setHints();
+    auto made = std::make_unique<pk::Renderer>();
+    made->prepare();
     window_ = std::make_unique<pk::Window>();
     if (!window_->open("Parkline", options_.windowWidth, options_.windowHeight, !options_.automation)) {
         pk::Log::error("Window: " + window_->error());
         window_.reset();
         return false;
     }
-    auto& renderer = engine_.install(std::make_unique<pk::Renderer>(), pk::Phase::draw);
+    auto& renderer = engine_.install(std::move(made), pk::Phase::draw);
     if (!renderer.attach(*window_, *screen_)) {
         // Left installed but without a window it draws nothing.
         window_.reset();

@@ -29,6 +29,12 @@ public:
     bool loaded() const { return !glyphs_.empty(); }
 
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // The mipmaps below the atlas, each half the one before (rounded down, at least 1) down
+    // to 1x1: made here, on whichever thread loads the font, because software GL's own
+    // mipmap generation costs more than the rest of the renderer's start.
+    const std::vector<std::vector<std::uint8_t>>& mipmaps() const { return mipmaps_; }
+    // One 2x2 box-filtered level below a `width` x `height` one-channel image.
+    static std::vector<std::uint8_t> halve(const std::vector<std::uint8_t>& image, int width, int height);
     const Glyph* glyph(std::uint32_t codepoint) const;
     float ascent() const { return ascent_; }    // baked pixels above the baseline
     float descent() const { return descent_; }  // below (positive)
@@ -45,6 +51,7 @@ public:
 
 private:
     std::vector<std::uint8_t> pixels_;
+    std::vector<std::vector<std::uint8_t>> mipmaps_;
     std::unordered_map<std::uint32_t, Glyph> glyphs_;
     float ascent_ = 0.0f;
     float descent_ = 0.0f;

@@ -24,11 +24,21 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
+void Renderer::prepare() {
+    if (font_.valid()) return;
+    font_ = std::async(std::launch::async, [] {
+        FontAtlas font;
+        font.load(kFont);
+        return font;
+    });
+}
+
 bool Renderer::attach(Window& window, UiScreen& screen) {
+    prepare();
     window_ = &window;
     screen_ = &screen;
     world_ = std::make_unique<WorldPass>();
-    if (!ui_.init(window.desktopGl(), kFont) || !world_->init(window.desktopGl())) {
+    if (!ui_.init(window.desktopGl(), font_.get()) || !world_->init(window.desktopGl())) {
         window_ = nullptr;
         return false;
     }

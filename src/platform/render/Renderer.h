@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     Renderer();
     ~Renderer() override;
 
+    // Starts rasterising the font on another thread, so it overlaps the window's opening;
+    // attach waits for it (and starts it itself when nobody did).
+    void prepare();
     // Makes the GPU side for `window` (open, its context current). False (logged) when a
     // shader does not build.
     bool attach(Window& window, UiScreen& screen);
@@ -47,6 +51,7 @@ public:
 private:
     Window* window_ = nullptr;
     UiScreen* screen_ = nullptr;
+    std::future<FontAtlas> font_;
     UiPass ui_;
     UiPainter painter_;
     std::unique_ptr<WorldPass> world_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace pk {
 
@@ -71,20 +72,25 @@ UiPass::~UiPass() {
     if (atlas_) gl.DeleteTextures(1, &atlas_);
 }
 
-bool UiPass::init(bool desktopGl, const std::string& fontPath) {
+bool UiPass::init(bool desktopGl, FontAtlas font) {
+    font_ = std::move(font);
     if (!program_.build("ui", kVertex, kFragment, desktopGl)) return false;
     screenUniform_ = program_.uniform("uScreen");
     program_.use();
     gl.Uniform1i(program_.uniform("uAtlas"), 0);
 
-    font_.load(fontPath);
     gl.GenTextures(1, &atlas_);
     gl.BindTexture(GL_TEXTURE_2D, atlas_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (font_.loaded()) {
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kWidth, FontAtlas::kHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
                       font_.pixels().data());
-        gl.GenerateMipmap(GL_TEXTURE_2D);
+        int w = FontAtlas::kWidth, h = FontAtlas::kHeight, level = 0;
+        for (const auto& mip : font_.mipmaps()) {
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            gl.TexImage2D(GL_TEXTURE_2D, ++level, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, mip.data());
+        }
     } else {
         const std::uint8_t none = 0;
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);

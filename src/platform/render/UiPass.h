@@ -20,7 +20,9 @@ public:
     UiPass(const UiPass&) = delete;
     UiPass& operator=(const UiPass&) = delete;
 
-    bool init(bool desktopGl, const std::string& fontPath);
+    // `font` comes loaded (or failed, logged: text then draws nothing), so its rasterising can
+    // run on another thread while the window opens.
+    bool init(bool desktopGl, FontAtlas font);
     const FontAtlas& font() const { return font_; }
 
     void begin(Vec2 screen);
