@@ -32,8 +32,9 @@ std::unique_ptr<Speakers> Speakers::open(Engine& engine, const std::string& soun
     speakers->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
     if (speakers->device_ == 0) {
         Log::error(std::string("No sound device (") + SDL_GetError() + "); playing silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        // Kept, silent, so SDL's audio is shut down at the end: shutting it down waits out its
+        // device-watching thread (about 100 ms), which the start cannot spare.
+        return speakers;
     }
     engine.system<AudioSystem>().attach(&speakers->output_);
     SDL_PauseAudioDevice(speakers->device_, 0);
@@ -44,8 +45,10 @@ std::unique_ptr<Speakers> Speakers::open(Engine& engine, const std::string& soun
 Speakers::~Speakers() {
     // The engine stops telling us first, then the callback stops, and only then do the
     // mixer and the sounds it reads go.
-    engine_.system<AudioSystem>().attach(nullptr);
-    SDL_CloseAudioDevice(device_);
+    if (device_) {
+        engine_.system<AudioSystem>().attach(nullptr);
+        SDL_CloseAudioDevice(device_);
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

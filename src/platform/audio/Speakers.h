@@ -15,7 +15,8 @@ class Engine;
 // windowed build's start; the headless build makes none.
 class Speakers {
 public:
-    // Null, after one log line, when there is no sound device: the game then runs silent.
+    // After one log line when there is no sound device, the game runs silent: null when SDL
+    // has no audio at all, else a silent one that shuts SDL's audio down when it goes.
     static std::unique_ptr<Speakers> open(Engine& engine, const std::string& soundFolder);
     ~Speakers();
     Speakers(const Speakers&) = delete;

@@ -87,6 +87,8 @@ void Renderer::present() {
         shownOne_ = true;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStarted);
         Log::info("Renderer: first frame shown " + std::to_string(ms.count()) + " ms after start");
+        // The world's shaders wait until the splash is up: it needs none of them.
+        world_->prepare();
     }
 }
 

@@ -30,8 +30,8 @@ public:
     // Starts rasterising the font on another thread, so it overlaps the window's opening;
     // attach waits for it (and starts it itself when nobody did).
     void prepare();
-    // Makes the GPU side for `window` (open, its context current). False (logged) when a
-    // shader does not build.
+    // Makes the GPU side for `window` (open, its context current). False (logged) when the
+    // interface's shader does not build; the world's are built after the first frame shown.
     bool attach(Window& window, UiScreen& screen);
     bool attached() const { return window_ != nullptr; }
     // Real time: every frame is drawn and shown. Automation: only when asked.

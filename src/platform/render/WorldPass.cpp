@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/render/CarMeshes.h"
 #include "platform/render/MeshLibrary.h"
@@ -234,9 +235,18 @@ WorldPass::~WorldPass() {
 }
 
 bool WorldPass::init(bool desktopGl) {
-    if (!sky_.build("sky", kSkyVertex, kSkyFragment, desktopGl) || !lit_.build("lit", kLitVertex, kLitFragment, desktopGl) ||
-        !depth_.build("shadow", kDepthVertex, kDepthFragment, desktopGl))
+    desktopGl_ = desktopGl;
+    return true;
+}
+
+bool WorldPass::prepare() {
+    if (readiness_ != Readiness::NotYet) return readiness_ == Readiness::Ready;
+    readiness_ = Readiness::Failed;
+    if (!sky_.build("sky", kSkyVertex, kSkyFragment, desktopGl_) || !lit_.build("lit", kLitVertex, kLitFragment, desktopGl_) ||
+        !depth_.build("shadow", kDepthVertex, kDepthFragment, desktopGl_)) {
+        Log::error("World: its shaders did not build; only the interface is drawn");
         return false;
+    }
     gl.GenVertexArrays(1, &skyVao_);
     gl.GenBuffers(1, &instanceBuffer_);
 
@@ -257,7 +267,12 @@ bool WorldPass::init(bool desktopGl) {
     gl.ReadBuffer(GL_NONE);
     const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
+    if (!complete) {
+        Log::error("World: the shadow map's framebuffer is not complete; only the interface is drawn");
+        return false;
+    }
+    readiness_ = Readiness::Ready;
+    return true;
 }
 
 void WorldPass::gather(Engine& engine) {
@@ -480,7 +495,7 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
 
     // An empty world (the splash) is the horizon's colour: drawing the sky there would
     // only cost a shader compile on the way to the first frame.
-    if (instances_.empty()) return;
+    if (instances_.empty() || !prepare()) return;
 
     // Sky behind everything.
     gl.Disable(GL_DEPTH_TEST);

@@ -42,7 +42,12 @@ public:
     WorldPass(const WorldPass&) = delete;
     WorldPass& operator=(const WorldPass&) = delete;
 
+    // Only notes the context's kind: the splash draws no world, so the shaders and the shadow
+    // map are made by prepare, after the first frame or when the world first has something.
     bool init(bool desktopGl);
+    // Builds the GPU side once; false (logged once) when it cannot, and the world then shows
+    // only its clear colour.
+    bool prepare();
     void draw(Engine& engine, Vec2 screen);
     void forget(const Component& component);
 
@@ -87,6 +92,8 @@ private:
     void drawBatches(bool translucent, bool shadowPass);
 
     ShaderProgram sky_, lit_, depth_;
+    bool desktopGl_ = false;
+    enum class Readiness { NotYet, Ready, Failed } readiness_ = Readiness::NotYet;
     std::vector<MeshSlot> meshes_;
     std::map<std::pair<MeshKind, std::string>, int> shared_;
     GLuint instanceBuffer_ = 0, skyVao_ = 0;
