@@ -175,6 +175,8 @@ def main():
         page.shot("cover.png")
         if not check(tap_cover(page), "the cover's tap starts the game"):
             return
+        check(page.wait("!!(Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running')", 5),
+              "the tap starts the sound (the page's audio is running)")
         page.drive({"op": "seconds", "s": 3.5})
         frame_shot(page, "splash.png")
         scene = page.drive({"op": "scene"})
