@@ -26,7 +26,13 @@ Renderer::~Renderer() = default;
 
 void Renderer::prepare() {
     if (font_.valid()) return;
-    font_ = std::async(std::launch::async, [] {
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser build: the font is made when attach asks for it.
+    constexpr auto policy = std::launch::deferred;
+#else
+    constexpr auto policy = std::launch::async;
+#endif
+    font_ = std::async(policy, [] {
         FontAtlas font;
         font.load(kFont);
         return font;
