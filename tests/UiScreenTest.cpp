@@ -159,6 +159,32 @@ TEST_F(UiScreenTest, TwoFingersHoldAPedalAndDragASliderAtOnce) {
     EXPECT_NEAR(slider.value(), 10.0f, 0.01f) << "a plain slider stays where it was let go";
 }
 
+TEST_F(UiScreenTest, APedalThatAlsoClicksHoldsWhilePressedAndClicksOnRelease) {
+    // The first level's tutorial listens for a click on the gas pedal, which must still hold.
+    auto& pedal = pk::create("Pedal", &canvas);
+    rect(pedal, {1, 0}, {1, 0}, {1, 0}, {200, 200});
+    auto& hold = pedal.add<pk::HoldButton>();
+    auto& button = pedal.add<pk::Button>();
+    int clicks = 0;
+    button.onClick.addListener([&] { ++clicks; });
+
+    ui.setScreen({1920, 1080});
+    ui.down(1, {1820, 980});
+    EXPECT_TRUE(hold.held());
+    ui.up(1, {1820, 980});
+    EXPECT_FALSE(hold.held());
+    EXPECT_EQ(clicks, 1);
+
+    ui.down(2, {1820, 980});
+    ui.up(2, {100, 100});  // let go elsewhere: released, no click
+    EXPECT_FALSE(hold.held());
+    EXPECT_EQ(clicks, 1);
+
+    ui.down(3, {1820, 980});
+    ui.cancelAll();
+    EXPECT_FALSE(hold.held()) << "nothing stays held when the fingers are dropped";
+}
+
 TEST_F(UiScreenTest, ASelfCentringSliderReturnsToTheMiddleWhenLetGoOrCancelled) {
     auto& pad = pk::create("Wheel", &canvas);
     rect(pad, {0, 0}, {0, 0}, {0, 0}, {400, 400});

@@ -95,7 +95,12 @@ void UiScreen::down(int finger, Vec2 at) {
 
     SceneObject* target = hit(at);
     Finger f{target ? kindOf(*target) : Kind::None, Ref<SceneObject>(target), at, at, Vec2(0.0f)};
-    if (f.kind == Kind::Hold) target->get<HoldButton>()->press();
+    // A hold button also holds under a button on the same object (a pedal that a tutorial
+    // listens to for a click), as a pointer reaches every handler of the object it is on.
+    if ((f.kind == Kind::Hold || f.kind == Kind::Button) && holdOf(target)) {
+        holdOf(target)->press();
+        f.holding = f.target;
+    }
     if (f.kind == Kind::Scroll) f.startPosition = target->get<ScrollRect>()->normalizedPosition();
     fingers_[finger] = f;
     if (f.kind == Kind::Slider || f.kind == Kind::Scrollbar) drag(fingers_[finger], at);
@@ -148,6 +153,7 @@ void UiScreen::move(int finger, Vec2 at) {
         if (std::abs(moved.x) + std::abs(moved.y) > kSwipeSlop * layout_.scale())
             for (SceneObject* p = f.target->parent(); p; p = p->parent())
                 if (auto* view = p->get<ScrollRect>(); view && view->enabled()) {
+                    letGo(f);
                     f.kind = Kind::Scroll;
                     f.target = Ref<SceneObject>(p);
                     f.startPosition = view->normalizedPosition();
@@ -163,14 +169,12 @@ void UiScreen::up(int finger, Vec2 at) {
     publishPointer();
     auto it = fingers_.find(finger);
     if (it == fingers_.end()) return;
-    const Finger f = it->second;
+    Finger f = it->second;
     fingers_.erase(it);
+    letGo(f);
     SceneObject* target = f.target.get();
     if (!target) return;
     switch (f.kind) {
-        case Kind::Hold:
-            target->get<HoldButton>()->release();
-            break;
         case Kind::Slider:
             springBack(*target);
             break;
@@ -198,6 +202,18 @@ void UiScreen::up(int finger, Vec2 at) {
     }
 }
 
+HoldButton* UiScreen::holdOf(SceneObject* object) {
+    HoldButton* hold = object ? object->get<HoldButton>() : nullptr;
+    return hold && hold->enabled() && hold->interactable ? hold : nullptr;
+}
+
+void UiScreen::letGo(Finger& f) {
+    // Released even if it has since been disabled, so nothing stays held.
+    if (SceneObject* o = f.holding.get())
+        if (auto* hold = o->get<HoldButton>()) hold->release();
+    f.holding = Ref<SceneObject>();
+}
+
 void UiScreen::springBack(SceneObject& target) {
     auto* s = target.get<Slider>();
     if (s && s->springsBack) s->setValue((s->minValue() + s->maxValue()) * 0.5f);
@@ -205,7 +221,7 @@ void UiScreen::springBack(SceneObject& target) {
 
 void UiScreen::cancelAll() {
     for (auto& [id, f] : fingers_) {
-        if (f.kind == Kind::Hold && f.target) f.target->get<HoldButton>()->release();
+        letGo(f);
         if (f.kind == Kind::Slider && f.target) springBack(*f.target);
     }
     fingers_.clear();

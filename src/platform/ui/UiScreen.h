@@ -8,6 +8,8 @@
 
 namespace pk {
 
+class HoldButton;
+
 // The screen the UI is laid out on and touched through: its size in pixels, its safe area,
 // the layout of the moment, and what each finger is doing. A finger goes to the topmost
 // shown widget under it that takes pointer input (a picture in front stops it); a button
@@ -52,7 +54,10 @@ private:
         Vec2 start{0.0f};
         Vec2 last{0.0f};
         Vec2 startPosition{0.0f};  // a scroll view's normalised position when the swipe began
+        Ref<SceneObject> holding;  // the hold button this finger keeps pressed, if any
     };
+    static HoldButton* holdOf(SceneObject* object);
+    static void letGo(Finger& f);
     static Kind kindOf(const SceneObject& object);
     void drag(Finger& f, Vec2 at);
     static void springBack(SceneObject& target);
