@@ -209,16 +209,16 @@ def main():
             frame_shot(page, "stuck.png")
             return
 
-        # The on-screen pedal held down drives the car. (A finger on level 1's pedal does not
-        # hold it, natively either, so the pedal is held as the driver holds on-screen pedals.)
+        # A finger held on the on-screen pedal drives the car.
         page.drive({"op": "seconds", "s": 3})
         pedal_path = "Canvas/KestrelCanvasRHS/Accelerator"
         pedal = page.drive({"op": "rect", "path": pedal_path})
         if check(pedal.get("reachable"), "the pedal is on screen (%s)" % json.dumps(pedal)):
             x, y = centre(pedal)
             page.touch("touchStart", x, y)
-            if not page.drive({"op": "get", "path": pedal_path, "component": "HoldButton", "field": "held"}).get("value"):
-                page.drive({"op": "call", "path": pedal_path, "component": "HoldButton", "method": "press"})
+            page.drive({"op": "frames", "n": 1})
+            held = page.drive({"op": "get", "path": pedal_path, "component": "HoldButton", "field": "held"})
+            check(held.get("value") is True, "a finger holds the pedal (%s)" % json.dumps(held))
             page.drive({"op": "frames", "n": 90})
             speed = page.drive({"op": "drive"}).get("speed_kmh", 0)
             check(speed > 5, "holding the pedal moves the car (%.1f km/h)" % speed)
@@ -228,8 +228,9 @@ def main():
                             " return performance.now() - t; })()" % TIMED_FRAMES) for _ in range(REPEATS)]
             figures["browser_ms_per_frame_level1"] = round(median(runs) / TIMED_FRAMES, 4)
             page.touch("touchEnd", x, y)
-            page.drive({"op": "call", "path": pedal_path, "component": "HoldButton", "method": "release"})
             page.drive({"op": "frames", "n": 2})
+            held = page.drive({"op": "get", "path": pedal_path, "component": "HoldButton", "field": "held"})
+            check(held.get("value") is False, "lifting the finger lets go of the pedal")
 
         # The progress is in the browser's storage once synced; a reload keeps it.
         before = page.drive({"op": "settings"}).get("values", {})
