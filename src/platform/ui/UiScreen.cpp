@@ -84,7 +84,7 @@ void UiScreen::down(int finger, Vec2 at) {
             const ScreenRect list{node->rect.x, node->rect.y + node->rect.h, node->rect.w,
                                   rowH * dropdown->options().size()};
             if (list.contains(at)) {
-                fingers_[finger] = Finger{Kind::DropdownList, openDropdown_, at, at, Vec2(0.0f)};
+                fingers_[finger] = Finger{Kind::DropdownList, openDropdown_, at, at, Vec2(0.0f), Ref<SceneObject>()};
                 return;
             }
         }
@@ -94,7 +94,7 @@ void UiScreen::down(int finger, Vec2 at) {
     }
 
     SceneObject* target = hit(at);
-    Finger f{target ? kindOf(*target) : Kind::None, Ref<SceneObject>(target), at, at, Vec2(0.0f)};
+    Finger f{target ? kindOf(*target) : Kind::None, Ref<SceneObject>(target), at, at, Vec2(0.0f), Ref<SceneObject>()};
     // A hold button also holds under a button on the same object (a pedal that a tutorial
     // listens to for a click), as a pointer reaches every handler of the object it is on.
     if ((f.kind == Kind::Hold || f.kind == Kind::Button) && holdOf(target)) {
