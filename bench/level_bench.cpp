@@ -24,10 +24,7 @@ void BM_LevelWithTraffic(benchmark::State& state) {
     double simulated = 0.0, wall = 0.0, insideBullet = 0.0;
     for (auto _ : state) {
         pk::Engine engine;
-        scenes::registerBuildList(engine);
-        engine.addScene("Bench", [&level](pk::Scene&) { scenes::buildLevel(level); });
-        scenes::makeLongLivedServices();
-        engine.loadSceneNow(engine.buildIndexOf("Bench"));
+        bench::playLevel(engine, level);
         engine.frame(1.0 / 60.0);
         auto& physics = pk::PhysicsWorld::current();
         physics.resetStats();

@@ -19,6 +19,7 @@
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/LevelFile.h"
+#include "BusyLevel.h"
 #include "ResidentMemory.h"
 
 namespace {
@@ -39,10 +40,7 @@ void BM_RepeatedLevelLoads(benchmark::State& state) {
     const scenes::LevelDescription level = *scenes::loadLevelFile("level3.json").level;
     for (auto _ : state) {
         pk::Engine engine;
-        scenes::registerBuildList(engine);
-        engine.addScene("Soak", [&level](pk::Scene&) { scenes::buildLevel(level); });
-        scenes::makeLongLivedServices();
-        engine.loadSceneNow(engine.buildIndexOf("Soak"));
+        bench::playLevel(engine, level, "Soak");
         double warm = 0.0, last = 0.0;
         for (int load = 1; load <= loads; ++load) {
             for (int f = 0; f < 3; ++f) engine.frame(1.0 / 60.0);

@@ -30,6 +30,7 @@
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/LevelFile.h"
+#include "BusyLevel.h"
 
 namespace {
 
@@ -209,10 +210,7 @@ struct Level {
         level.traffic->poolSize = cars;
         level.traffic->density = cars;
         level.traffic->loops = trafficLoops();
-        scenes::registerBuildList(*engine);
-        engine->addScene("Bench", [level](pk::Scene&) { scenes::buildLevel(level); });
-        scenes::makeLongLivedServices();
-        engine->loadSceneNow(engine->buildIndexOf("Bench"));
+        bench::playLevel(*engine, level);
         traffic = pk::findComponent<pk::TrafficController>();
         traffic->changesPerFrame = cars;
         for (int i = 0; i < 20; ++i) drive();

@@ -15,6 +15,7 @@
 #include "scenes/BuildList.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/LevelFile.h"
+#include "BusyLevel.h"
 #include "ResidentMemory.h"
 
 namespace {
@@ -29,10 +30,7 @@ void BM_TenGameHoursOfPlay(benchmark::State& state) {
     constexpr int kFramesPerReplay = int(60.0 / kFrame);
     for (auto _ : state) {
         pk::Engine engine;
-        scenes::registerBuildList(engine);
-        engine.addScene("Soak", [&level](pk::Scene&) { scenes::buildLevel(level); });
-        scenes::makeLongLivedServices();
-        engine.loadSceneNow(engine.buildIndexOf("Soak"));
+        bench::playLevel(engine, level, "Soak");
         double firstHour = 0.0;
         for (int hour = 1; hour <= 10; ++hour) {
             for (int i = 0; i < kFramesPerHour; ++i) {
