@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/render/ShaderLibrary.h"
 
 namespace pk {
 
@@ -38,7 +39,13 @@ ShaderProgram::~ShaderProgram() {
     if (program_ && gl.DeleteProgram) gl.DeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const std::string& name, const char* vertex, const char* fragment, bool desktopGl) {
+bool ShaderProgram::build(const std::string& name, bool desktopGl) {
+    const char* vertex = shaderText(name + ".vert");
+    const char* fragment = shaderText(name + ".frag");
+    if (!vertex || !fragment) {
+        Log::error("Shader " + name + ": no file " + name + (vertex ? ".frag" : ".vert") + " among the shaders");
+        return false;
+    }
     const GLuint vs = compile(name, GL_VERTEX_SHADER, vertex, desktopGl);
     const GLuint fs = vs ? compile(name, GL_FRAGMENT_SHADER, fragment, desktopGl) : 0;
     if (!vs || !fs) {

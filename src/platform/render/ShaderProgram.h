@@ -5,8 +5,9 @@
 
 namespace pk {
 
-// A linked vertex + fragment program. Sources are GLSL ES 3.00 without a version line: the
-// header for the context (ES 3.00 or desktop 3.30) is put in front when compiling.
+// A linked vertex + fragment program from the shader files `<name>.vert` and `<name>.frag`
+// (src/platform/render/shaders/). They are GLSL ES 3.00 without a version line: the header
+// for the context (ES 3.00 or desktop 3.30) is put in front when compiling.
 class ShaderProgram {
 public:
     ShaderProgram() = default;
@@ -14,8 +15,9 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // False (the compiler's message logged) when either stage or the link fails.
-    bool build(const std::string& name, const char* vertex, const char* fragment, bool desktopGl);
+    // False (logged with the compiler's message) when a file is missing, or either stage or
+    // the link fails.
+    bool build(const std::string& name, bool desktopGl);
     GLuint id() const { return program_; }
     GLint uniform(const char* name) const { return gl.GetUniformLocation(program_, name); }
     void use() const { gl.UseProgram(program_); }

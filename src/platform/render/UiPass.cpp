@@ -10,58 +10,6 @@ namespace {
 
 constexpr int kMaxQuads = 16384;
 
-const char* kVertex = R"(
-layout(location = 0) in vec4 aPosUv;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec4 aShape;
-layout(location = 3) in vec4 aStyle;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShape;
-out vec4 vStyle;
-void main() {
-    vUv = aPosUv.zw;
-    vColor = aColor;
-    vShape = aShape;
-    vStyle = aStyle;
-    gl_Position = vec4(aPosUv.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosUv.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-// mode 0: a rounded box; 1: a glyph; 2: a rounded ring (style.w holds its width).
-const char* kFragment = R"(
-uniform sampler2D uAtlas;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShape;
-in vec4 vStyle;
-out vec4 fragColor;
-float roundedBox(vec2 p, vec2 halfSize, float r) {
-    vec2 q = abs(p) - halfSize + vec2(r);
-    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-}
-void main() {
-    vec4 c = vColor;
-    if (vStyle.z > 0.5 && vStyle.z < 1.5) {
-        c.a *= texture(uAtlas, vUv).r;
-    } else {
-        float r = min(vStyle.x, min(vShape.z, vShape.w));
-        float d = roundedBox(vShape.xy, vShape.zw, r);
-        float soft = max(vStyle.y, 0.5);
-        float inside = 1.0 - smoothstep(-soft, soft, d);
-        if (vStyle.z > 1.5) {
-            inside *= smoothstep(-soft, soft, d + vStyle.w);
-        } else {
-            c.rgb *= 1.0 + vStyle.w * (-vShape.y / max(vShape.w, 1.0));
-        }
-        c.a *= inside;
-    }
-    if (c.a <= 0.002) discard;
-    fragColor = vec4(c.rgb * c.a, c.a);
-}
-)";
-
 }  // namespace
 
 UiPass::~UiPass() {
@@ -74,7 +22,7 @@ UiPass::~UiPass() {
 
 bool UiPass::init(bool desktopGl, FontAtlas font) {
     font_ = std::move(font);
-    if (!program_.build("ui", kVertex, kFragment, desktopGl)) return false;
+    if (!program_.build("ui", desktopGl)) return false;
     screenUniform_ = program_.uniform("uScreen");
     program_.use();
     gl.Uniform1i(program_.uniform("uAtlas"), 0);

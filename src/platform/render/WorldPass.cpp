@@ -24,136 +24,6 @@ constexpr Color kSkyTop{0.55f, 0.70f, 0.90f, 1.0f};
 constexpr Color kHorizon{0.80f, 0.84f, 0.88f, 1.0f};
 constexpr int kInstanceFloats = 24;  // a matrix, a colour, a glow
 
-const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
-}
-)";
-const char* kSkyFragment = R"(
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform mat4 uInvViewProj;
-in vec2 vNdc;
-out vec4 fragColor;
-void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
-    float up = clamp(dir.y, 0.0, 1.0);
-    fragColor = vec4(mix(uHorizon, uTop, pow(up, 0.6)), 1.0);
-}
-)";
-
-// Instanced shapes: attributes 0-1 the corner and its face normal, 2-5 the model matrix
-// columns, 6 the colour, 7 the glow (rgb) and surface kind (a), 8 the corner's own paint.
-const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aM0;
-layout(location = 3) in vec4 aM1;
-layout(location = 4) in vec4 aM2;
-layout(location = 5) in vec4 aM3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aGlow;
-layout(location = 8) in vec4 aTint;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec4 vGlow;
-void main() {
-    mat4 m = mat4(aM0, aM1, aM2, aM3);
-    vGlow = aGlow;
-    vec4 world = m * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    // A shape's matrix is a turn times a scale along its own axes, so the normal's matrix
-    // (its inverse transpose) is the same matrix with each axis divided by its length
-    // squared: no per-corner inverse, which software GL pays dearly for.
-    mat3 r = mat3(m);
-    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
-    vNormal = normalize(r * (aNormal / max(s2, vec3(1e-8))));
-    vColor = vec4(mix(aColor.rgb, aTint.rgb, aTint.a), aColor.a);
-    gl_Position = uViewProj * world;
-}
-)";
-const char* kLitFragment = R"(
-uniform sampler2DShadow uShadow;
-uniform mat4 uSunViewProj;
-uniform vec3 uSun;
-uniform vec3 uEye;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vGlow;
-out vec4 fragColor;
-float grain(vec3 p) { return fract(sin(dot(floor(p * 9.0), vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
-float shadow(vec3 n) {
-    // Looked up a little off the surface along its normal, so paint lying on a floor that
-    // casts shadows is not shadowed by that floor.
-    vec4 sun = uSunViewProj * vec4(vWorld + n * 0.08, 1.0);
-    vec3 p = sun.xyz / sun.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uSun)));
-    // Four filtered lookups, each already a 2 x 2 comparison blend, spread over 3 texels: a
-    // soft edge at under half the cost of a 3 x 3 kernel.
-    vec2 texel = vec2(1.5 / 2048.0);
-    float lit = texture(uShadow, vec3(p.xy + vec2(-texel.x, -texel.y), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, -texel.y), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(-texel.x, texel.y), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, texel.y), p.z - bias));
-    return lit * 0.25;
-}
-// Surfaces: 1 asphalt, 2 concrete, 3 hazard stripes, 4 paint, 5 metal, 6 rubber, 7 glass.
-void main() {
-    vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uEye - vWorld);
-    if (dot(n, toEye) < 0.0) n = -n;  // shapes are drawn from both sides
-    vec3 albedo = vColor.rgb;
-    int surface = int(vGlow.a + 0.5);
-    if (surface == 1) albedo *= 0.97 + 0.04 * grain(vWorld * 2.0);
-    else if (surface == 2) albedo *= 0.97 + 0.035 * grain(vWorld * 0.5);
-    else if (surface == 3) {
-        // Diagonal bands half a metre wide, their edges blurred by the pixel's footprint so
-        // far-off stripes fade to their average instead of shimmering.
-        float t = (vWorld.x + vWorld.z) * 0.7;
-        float w = clamp(fwidth(t) * 1.5, 0.001, 0.5);
-        float band = smoothstep(0.25 - w, 0.25 + w, abs(fract(t) - 0.5));
-        albedo = mix(albedo, vec3(0.06), w >= 0.5 ? 0.5 : band);
-    }
-    float sun = max(dot(n, -uSun), 0.0) * shadow(n);
-    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-    vec3 c = albedo * (ambient * 0.75 + vec3(1.0, 0.97, 0.9) * sun * 0.7);
-    if (surface == 5 || surface == 7) {
-        vec3 h = normalize(toEye - uSun);
-        c += vec3(0.35) * pow(max(dot(n, h), 0.0), 40.0) * sun;
-    }
-    c += vGlow.rgb;
-    float d = length(vWorld - uEye);
-    float fog = 1.0 - exp(-pow(d * uFogDensity, 1.6));
-    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)) * vColor.a, vColor.a);
-}
-)";
-const char* kDepthVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 aM0;
-layout(location = 3) in vec4 aM1;
-layout(location = 4) in vec4 aM2;
-layout(location = 5) in vec4 aM3;
-uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0); }
-)";
-const char* kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
 UnitMesh unitMesh(MeshKind kind, const std::string& model) {
     switch (kind) {
         case MeshKind::Box:
@@ -242,8 +112,7 @@ bool WorldPass::init(bool desktopGl) {
 bool WorldPass::prepare() {
     if (readiness_ != Readiness::NotYet) return readiness_ == Readiness::Ready;
     readiness_ = Readiness::Failed;
-    if (!sky_.build("sky", kSkyVertex, kSkyFragment, desktopGl_) || !lit_.build("lit", kLitVertex, kLitFragment, desktopGl_) ||
-        !depth_.build("shadow", kDepthVertex, kDepthFragment, desktopGl_)) {
+    if (!sky_.build("sky", desktopGl_) || !lit_.build("lit", desktopGl_) || !depth_.build("shadow", desktopGl_)) {
         Log::error("World: its shaders did not build; only the interface is drawn");
         return false;
     }
