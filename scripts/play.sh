@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the release build into build/release and runs the game with the options given.
+# Builds the game into build/release and runs it with the options given. The folder is
+# configured exactly as scripts/test.sh configures it, so running one after the other
+# neither reconfigures nor rebuilds; only the game's own target is built here.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 parkline_install_packages
-parkline_build build/release Release -DPARKLINE_TESTS=OFF -DPARKLINE_BENCH=OFF -- parkline
+parkline_build build/release Release -- parkline
 exec "$PARKLINE_ROOT/build/release/parkline" "$@"

@@ -22,6 +22,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Vibration.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/engine/Time.h"
@@ -525,6 +526,16 @@ TEST_F(DriverQaTest, EverySourceOfAnObjectItsMixerAndTheClipsStarted) {
     EXPECT_EQ(started[0]["clip"], "click");
     EXPECT_EQ(started[1], (Json{{"source", "Player"}, {"action", "oneshot"}, {"clip", "horn"}}));
     EXPECT_TRUE(ok(R"({"op":"sounds"})")["started"].empty()) << "only what started since the last read";
+}
+
+TEST_F(DriverQaTest, VibrationsAskedForSinceTheLastRead) {
+    ok(R"({"op":"vibrations"})");
+    pk::Vibration::pulse(30, 0.5f);
+    const Json pulses = ok(R"({"op":"vibrations"})")["pulses"];
+    ASSERT_EQ(pulses.size(), 1u);
+    EXPECT_EQ(pulses[0]["ms"], 30);
+    EXPECT_EQ(pulses[0]["strength"], 0.5);
+    EXPECT_TRUE(ok(R"({"op":"vibrations"})")["pulses"].empty());
 }
 
 // A POSIX rule needs no zone database: Western European time, summer time from the last

@@ -47,6 +47,10 @@
     Module.parklineFigures.frameMs += ms;
     Module.parklinePaused = paused === 1;
   };
+  // The phone's motor, where the browser has one (it ignores calls before the first tap).
+  Module.parklineVibrate = function (ms) {
+    if (navigator.vibrate) navigator.vibrate(ms);
+  };
   Module.parklineFirstFrame = function () { Module.parklineFigures.firstFrame = performance.now(); };
 
   function showCover(text) {

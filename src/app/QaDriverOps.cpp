@@ -15,6 +15,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Vibration.h"
 #include "services/AppOpenAdManager.h"
 
 namespace app {
@@ -192,6 +193,11 @@ void installQaOps(Driver& driver) {
             if (e.action == "play" || e.action == "oneshot")
                 started.push_back({{"source", e.source}, {"action", e.action}, {"clip", e.clip}});
         return Json{{"started", std::move(started)}, {"lost", read.lost}};
+    });
+    driver.setHandler("vibrations", [](const Json&) {
+        Json pulses = Json::array();
+        for (const auto& p : pk::Vibration::take()) pulses.push_back({{"ms", p.ms}, {"strength", p.strength}});
+        return Json{{"pulses", std::move(pulses)}};
     });
     driver.addService("AppOpenAdManager", appOpenService());
 }

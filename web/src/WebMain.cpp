@@ -13,6 +13,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
+#include "platform/engine/Vibration.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ extern "C" {
 // `scene` is "" for the splash. 1 when it runs, 0 when it could not start (logged).
 EMSCRIPTEN_KEEPALIVE int parkline_begin(int withAutomation, int width, int height, const char* scene) {
     if (game) return 1;
+    // The start-up figures count from this tap, not from the page's loading.
+    pk::Application::markLaunch();
     app::Options options;
     options.automation = withAutomation != 0;
     options.dataDir = "/store";
@@ -106,5 +109,6 @@ EMSCRIPTEN_KEEPALIVE void parkline_frame_now() { browserFrame(); }
 int main() {
     // The browser calls back once a displayed frame; nothing runs until the cover's tap.
     emscripten_set_main_loop(browserFrame, 0, 0);
+    pk::Vibration::setMotor([](const pk::Vibration::Pulse& p) { EM_ASM({ Module.parklineVibrate($0); }, p.ms); });
     return 0;
 }

@@ -19,7 +19,12 @@ std::vector<std::pair<int, Application::PauseListener>>& listenerList() {
     return l;
 }
 int nextListenerId = 1;
+// Taken as the program's statics are made, just before main.
+std::chrono::steady_clock::time_point launchTime = std::chrono::steady_clock::now();
 }  // namespace
+
+std::chrono::steady_clock::time_point Application::launched() { return launchTime; }
+void Application::markLaunch() { launchTime = std::chrono::steady_clock::now(); }
 
 void Application::notifyPause(bool paused) {
     std::lock_guard lock(noticeMutex());

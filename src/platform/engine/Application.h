@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,11 @@ public:
     static bool quitRequested() { return quitRequested_; }
     static int sleepTimeout() { return sleepTimeout_; }
     static void setSleepTimeout(int timeout) { sleepTimeout_ = timeout; }
+
+    // When the player launched the game: the program's start, or for the browser build the
+    // cover's tap that starts it. Start-up figures count from here.
+    static std::chrono::steady_clock::time_point launched();
+    static void markLaunch();
 
     // The platform says the game went to the background (true) or came back (false).
     static void notifyPause(bool paused);

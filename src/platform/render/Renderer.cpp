@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/Window.h"
@@ -15,9 +16,6 @@
 namespace pk {
 
 namespace {
-// Taken as the program's statics are made, just before main: the start the cold-start
-// figure counts from.
-const std::chrono::steady_clock::time_point kStarted = std::chrono::steady_clock::now();
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
@@ -91,7 +89,7 @@ void Renderer::present() {
     window_->present();
     if (!shownOne_) {
         shownOne_ = true;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStarted);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Application::launched());
         Log::info("Renderer: first frame shown " + std::to_string(ms.count()) + " ms after start");
         // The world's shaders wait until the splash is up: it needs none of them.
         world_->prepare();
