@@ -9,6 +9,7 @@
 #include "MainMenuFixture.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/localization/LocalizedText.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -41,6 +42,30 @@ TEST_F(SettingsDialogTest, OpensAndCloses) {
     EXPECT_TRUE(active("Canvas/SettingsDialog"));
     menu().settingsOff();
     EXPECT_FALSE(active("Canvas/SettingsDialog"));
+}
+
+// The "Controls and view" page: reached from the front page, back to it, closed with the
+// dialog, and the dialog always reopens on the front page.
+TEST_F(SettingsDialogTest, ControlsAndViewPageOpensGoesBackAndCloses) {
+    launchMenu();
+    const std::string page = "Canvas/SettingsDialog/ControlsView";
+    auto press = [&](const std::string& path) {
+        pk::Button* b = at(path).get<pk::Button>();
+        ASSERT_NE(b, nullptr) << path;
+        EXPECT_TRUE(b->click()) << path;
+    };
+    menu().settings();
+    EXPECT_FALSE(active(page));
+    press("Canvas/SettingsDialog/ControlsAndView");
+    EXPECT_TRUE(active(page));
+    press(page + "/Back");
+    EXPECT_FALSE(active(page));
+    EXPECT_TRUE(active("Canvas/SettingsDialog"));
+    press("Canvas/SettingsDialog/ControlsAndView");
+    press(page + "/Close");
+    EXPECT_FALSE(active("Canvas/SettingsDialog"));
+    menu().settings();
+    EXPECT_FALSE(active(page)) << "the dialog reopens on its front page";
 }
 
 TEST_F(SettingsDialogTest, EachSwitchPressedTwiceComesBack) {
@@ -169,6 +194,8 @@ TEST_F(SettingsDialogTest, MenuCaptionsFollowTheLanguage) {
     const std::vector<Sample> samples = {
         {"Canvas/ExitPannel", "Question", "Do you want to quit?", "Queres sair?"},
         {"Canvas/SettingsDialog", "Close/Text", "Close", "Fechar"},
+        {"Canvas/SettingsDialog", "ControlsAndView/Text", "Controls and view", "Controlos e vista"},
+        {"Canvas/SettingsDialog/ControlsView", "Back/Text", "Back", "Voltar"},
         {"Canvas/DailyRewardPannel", "Title", "Daily Reward", "Prémio Diário"},
         {"Canvas/Body", "UnlockAllCars/Text", "Unlock All Cars", "Desbloquear Todos os Carros"},
         {"Canvas/Body", "Titles/ParkingLotTitle", "Parking Lot", "Parque de Estacionamento"},

@@ -10,6 +10,7 @@
 #include "controls/GearSliderControl.h"
 #include "controls/Kestrel_Gear_Custom.h"
 #include "frontend/AidSwitch.h"
+#include "frontend/SettingsPages.h"
 #include "frontend/CityMenu.h"
 #include "frontend/LevelMenu.h"
 #include "frontend/LoadingScreen.h"
@@ -85,7 +86,7 @@ void registerScreenTypes() {
                   CarMenu>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
-        ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch>();
+        ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages>();
     });
 }
 
