@@ -7,6 +7,7 @@
 #include "GameFixture.h"
 #include "bot/LevelRun.h"
 #include "bot/LevelTime.h"
+#include "level/ParkScore.h"
 #include "platform/engine/Input.h"
 
 namespace {
@@ -32,6 +33,14 @@ TEST_F(BotLevelsTest, TheBotWinsEveryLevelWithTimeToSpareAndFullThrottleDoesNot)
         const std::string name = engine->activeSceneName();
         EXPECT_TRUE(r.won) << name << ": " << bot::describe(r);
         EXPECT_GE(r.timeLeft, 0.25f * r.levelTime) << name << ": " << bot::describe(r);
+        // The bot parks as a careful player does: every level's loosest star is within reach.
+        const ParkScore* park = ParkScore::Instance.get();
+        ASSERT_NE(park, nullptr) << name;
+        EXPECT_TRUE(park->measured) << name;
+        EXPECT_GE(park->stars, 1) << name << ": " << park->describe();
+        std::printf("%-12s park: %+6.0f cm across %+6.0f cm deep %+5.1f deg %4.1f km/h %d touches: score %d, %d stars\n",
+                    name.c_str(), park->lateralCm, park->longitudinalCm, park->headingDeg, park->speedKmh,
+                    park->contacts, park->score, park->stars);
 
         const bot::RunResult naive = play(index, RouteDriver::Mode::FullThrottle, r.levelTime + 2.0);
         if (index > kNaiveMayWin) EXPECT_FALSE(naive.won) << name << " is won with the accelerator held down";

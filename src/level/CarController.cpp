@@ -5,6 +5,7 @@
 #include "controls/CanvasHeader.h"
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
+#include "level/ParkScore.h"
 #include "level/TimerScript.h"
 #include "level/UiManager.h"
 #include "platform/engine/Log.h"
@@ -126,6 +127,10 @@ void CarController::onCollisionEnter(const pk::Collision& collision) {
     if (!hit) return;
     if (!hitCollider) hitCollider = hit;
 
+    // The park's score counts every touch of the body on something solid, floor aside.
+    if (ParkScore* score = ParkScore::Instance.get(); score && !levelOver() && !pk::contains(hit->tag, "Floor"))
+        score->noteContact(*hit, glm::length(collision.impulse));
+
     if (pk::contains(hit->tag, "DeathFloor")) lose(LossReason::DeathFloor, "touched a death floor");
     if (readDamage().atLeast(kCrashDamage) && !pk::contains(hitCollider->name, "Floor")) lose(LossReason::Damaged, "is wrecked");
     if (pk::contains(hit->tag, "Obstacle")) obstacleRule(collision);
@@ -188,11 +193,22 @@ void CarController::parkingRule() {
         WinCount = kWon;
         if (scene == 17 || scene == 19) pk::Log::info("Win2");
         if (scene == 18) pk::Log::info("Win3");
+        scorePark();
         if (UiManager::Instance)
             UiManager::Instance->GameOver(true);
         else
             pk::Log::error("The car is parked but the level has no flow to end");
     }
+}
+
+void CarController::scorePark() {
+    ParkScore* score = ParkScore::Instance.get();
+    if (!score) return;
+    const pk::RigidBody* body = object().get<pk::RigidBody>();
+    const float speedKmh = body ? glm::length(body->velocity()) * 3.6f : 0.0f;
+    const TimerScript* timer = TimerScript::Instance.get();
+    const float used = timer ? score->levelSeconds - timer->timeRemaining : 0.0f;
+    score->measure(object(), speedKmh, used);
 }
 
 std::optional<float> CarController::parkingHeading(int sceneIndex) {

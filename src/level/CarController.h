@@ -56,6 +56,7 @@ public:
 
 private:
     void parkingRule();
+    void scorePark();
     void obstacleRule(const pk::Collision& collision);
     pk::Routine waitAfterrespawn();
 };

@@ -10,6 +10,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/camerapath/CameraPath.h"
 #include "level/CarController.h"
+#include "level/ParkScore.h"
 #include "scenes/CarLooks.h"
 #include "scenes/CarRig.h"
 #include "scenes/ControlsRig.h"
@@ -101,6 +102,23 @@ void paintBay(pk::SceneObject& parking, const Area& area) {
     arrow.transform().setLocalPosition(pk::Vec3(0.0f, floor + kPaintThickness, 0.0f));
     arrow.transform().setRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, *heading, 0.0f)));
     addVisual(arrow, pk::MeshKind::Arrow, pk::Vec3(1.5f, kPaintThickness, 3.4f), "arrow").setCastsShadow(false);
+}
+
+// Stars a level earns when its file names none: the loosest of the authored ones.
+const std::vector<StarRule>& defaultStars() {
+    static const std::vector<StarRule> rules{{120.0f, 15.0f, -1}, {60.0f, 8.0f, 1}, {30.0f, 4.0f, 0}};
+    return rules;
+}
+
+// The park is measured against the painted bay, not the small pad the win rule tests.
+void scoreParks(pk::SceneObject& parking, const LevelDescription& level) {
+    auto& score = parking.add<ParkScore>();
+    score.bayLength = level.parking.bay.length;
+    score.bayWidth = level.parking.bay.width;
+    score.openAtBack = level.parking.bay.openAtBack;
+    score.requiredHeading = CarController::parkingHeading(pk::Engine::current().activeSceneIndex());
+    score.starRules = level.parking.stars.empty() ? defaultStars() : level.parking.stars;
+    score.levelSeconds = level.time;
 }
 
 // A wedge stands on its pose with its foot at local z = -length/2 and its top edge, `size.y`
@@ -228,6 +246,7 @@ void buildCourse(const LevelDescription& level) {
     area.size = level.parking.size;
     area.isTrigger = true;
     paintBay(parking, level.parking);
+    scoreParks(parking, level);
 }
 
 }  // namespace

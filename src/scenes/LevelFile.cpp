@@ -159,6 +159,44 @@ Area area(const Json& j, const std::string& where) {
     return a;
 }
 
+// Three stars, each asking more than the one before, so earning the third means the first two.
+std::vector<StarRule> starRules(const Json& j, const std::string& where) {
+    listAt(j, where);
+    if (j.size() != 3) fail(where, "expected the rules of one, two and three stars");
+    std::vector<StarRule> rules;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        const Json& o = objectAt(j[i], at);
+        StarRule rule;
+        rule.cm = number(required(o, "cm", at), at + ".cm", 0.0f, 1000.0f);
+        rule.deg = number(required(o, "deg", at), at + ".deg", 0.0f, 180.0f);
+        if (const Json* t = member(o, "touches")) rule.touches = integer(*t, at + ".touches", 0, 1000);
+        if (!rules.empty()) {
+            const StarRule& easier = rules.back();
+            const bool touchesHarder = easier.allowsAnyTouch() || (!rule.allowsAnyTouch() && rule.touches <= easier.touches);
+            if (rule.cm > easier.cm || rule.deg > easier.deg || !touchesHarder)
+                fail(at, "a star must ask at least as much as the one before it");
+        }
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+ParkingArea parkingArea(const Json& j) {
+    ParkingArea p;
+    static_cast<Area&>(p) = area(j, "parking");
+    if (const Json* b = member(j, "bay")) {
+        const Json& o = objectAt(*b, "parking.bay");
+        p.bay.length = number(required(o, "length", "parking.bay"), "parking.bay.length", 0.5f, 100.0f);
+        p.bay.width = number(required(o, "width", "parking.bay"), "parking.bay.width", 0.5f, 100.0f);
+        const std::string open = text(required(o, "open", "parking.bay"), "parking.bay.open");
+        if (open != "-z" && open != "+z") fail("parking.bay.open", "expected \"-z\" or \"+z\"");
+        p.bay.openAtBack = open == "-z";
+    }
+    if (const Json* s = member(j, "stars")) p.stars = starRules(*s, "parking.stars");
+    return p;
+}
+
 LevelDescription parse(const Json& root) {
     const Json& o = objectAt(root, "level");
     LevelDescription level;
@@ -216,7 +254,7 @@ LevelDescription parse(const Json& root) {
         for (std::size_t i = 0; i < list->size(); ++i)
             level.checkpoints.push_back(area((*list)[i], "checkpoints[" + std::to_string(i) + "]"));
     }
-    level.parking = area(required(o, "parking", "level"), "parking");
+    level.parking = parkingArea(objectAt(required(o, "parking", "level"), "parking"));
 
     static const std::pair<const char*, Prop::Kind> propKinds[] = {{"barrier", Prop::Kind::Barrier},
                                                                    {"signBoard", Prop::Kind::SignBoard},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "level/StarRule.h"
 #include "platform/engine/Math.h"
 
 // A level as its data file describes it. Positions in metres, rotations as Euler angles in
@@ -43,6 +44,20 @@ struct Obstacle {
 struct Area {
     Pose pose;
     pk::Vec3 size{4.0f, 2.0f, 6.0f};
+};
+
+// The bay painted round the parking area: `length` along the area's forward (its rotation's
+// +z), `width` across, open at one end (the side a car drives in from).
+struct Bay {
+    float length = 5.8f;
+    float width = 2.8f;
+    bool openAtBack = true;  // "open": "-z" (the usual), else "+z"
+};
+
+// The parking area, with its bay and the stars a park there can earn (one, two, three).
+struct ParkingArea : Area {
+    Bay bay;
+    std::vector<StarRule> stars;
 };
 
 struct Prop {
@@ -90,7 +105,7 @@ struct LevelDescription {
     std::vector<Piece> pieces;
     std::vector<Obstacle> obstacles;
     std::vector<Area> checkpoints;
-    Area parking;
+    ParkingArea parking;
     std::vector<Prop> props;
     std::optional<Traffic> traffic;
     std::optional<WaypointRoute> path;

@@ -1,0 +1,123 @@
+// How well a park is measured and rewarded: the car's pose at the win in the bay's frame,
+// the score and stars it earns, and the figures in the player's words.
+#include <cmath>
+
+#include "GameFixture.h"
+#include "level/CarController.h"
+#include "level/ParkScore.h"
+#include "level/UiManager.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "platform/physics/RigidBody.h"
+
+namespace {
+
+constexpr float kRad = 3.14159265f / 180.0f;
+
+class ParkScoreTest : public GameFixture {};
+
+// A car put down in the bay, still: the win measures it where it settled.
+struct PoseCase {
+    const char* what;
+    int level;
+    pk::Vec3 bayCentre;  // the level file's parking position
+    float bayYaw;        // its rotation about y; every bay here opens at its -z end
+    float across, deep;  // metres from the bay's centre, right and inwards
+    float turn;          // degrees to the right of facing into the bay
+    float facing;        // 0: nose in; 180: turned round
+};
+
+TEST_F(ParkScoreTest, TheWinMeasuresTheCarInTheBaysFrame) {
+    const PoseCase cases[] = {
+        {"centred", 1, {0, 0, 66}, 0, 0.0f, 0.0f, 0, 0},
+        {"50 cm left", 1, {0, 0, 66}, 0, -0.5f, 0.0f, 0, 0},
+        {"30 cm long", 1, {0, 0, 66}, 0, 0.0f, 0.3f, 0, 0},
+        {"10 degrees turned", 1, {0, 0, 66}, 0, 0.0f, 0.0f, 10, 0},
+        {"turned round, no heading rule", 14, {16, 0, 50}, 90, 0.2f, -0.1f, -5, 180},
+        {"heading rule, 50 cm left", 18, {-6, 0, 30}, -90, -0.5f, 0.0f, 0, 0},
+        {"heading rule, 10 degrees turned", 18, {-6, 0, 30}, -90, 0.0f, 0.2f, 10, 0},
+    };
+    for (const PoseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch(c.level);
+        frames(2);
+        ASSERT_TRUE(CarController::Instance && ParkScore::Instance);
+        pk::SceneObject& car = CarController::Instance->object();
+        const float into = c.bayYaw * kRad;
+        const pk::Vec3 inward(std::sin(into), 0, std::cos(into)), right(std::cos(into), 0, -std::sin(into));
+        car.transform().setPosition(c.bayCentre + right * c.across + inward * c.deep + pk::Vec3(0, 0.6f, 0));
+        car.transform().setRotation(pk::fromEulerDegrees(pk::Vec3(0, c.bayYaw + c.turn + c.facing, 0)));
+        if (auto* body = car.get<pk::RigidBody>()) body->setVelocity(pk::Vec3(0));
+        for (int i = 0; i < 300 && !ParkScore::Instance->measured; ++i) frames(1);
+        ASSERT_TRUE(ParkScore::Instance->measured) << "the car did not win where it was put";
+        ASSERT_TRUE(UiManager::Instance->gameOver);
+
+        // Expected from the pose the car settled at, worked out here along the bay's axes.
+        const pk::Vec3 d = car.transform().position() - c.bayCentre;
+        const pk::Vec3 f = car.transform().rotation() * pk::Vec3(0, 0, 1);
+        float heading = std::atan2(f.x, f.z) / kRad - c.bayYaw - c.facing;
+        heading = std::remainder(heading, 360.0f);
+        const ParkScore& s = *ParkScore::Instance;
+        EXPECT_NEAR(s.lateralCm, 100.0f * (d.x * right.x + d.z * right.z), 1.0f);
+        EXPECT_NEAR(s.longitudinalCm, 100.0f * (d.x * inward.x + d.z * inward.z), 1.0f);
+        EXPECT_NEAR(s.headingDeg, heading, 0.5f);
+        // And near what was asked: the suspension settles by centimetres, not decimetres.
+        EXPECT_NEAR(s.lateralCm, 100.0f * c.across, 8.0f);
+        EXPECT_NEAR(s.longitudinalCm, 100.0f * c.deep, 8.0f);
+        EXPECT_NEAR(s.headingDeg, c.turn, 1.5f);
+        EXPECT_LT(s.speedKmh, 1.0f);
+        EXPECT_EQ(s.contacts, 0);
+        EXPECT_GE(s.stars, 1);
+    }
+}
+
+TEST(ParkScoreRules, StarsFollowTheThresholdsInOrder) {
+    const std::vector<StarRule> rules{{150, 15, -1}, {55, 7, 1}, {25, 4, 0}};
+    struct Case {
+        float across, deep, heading;
+        int touches, stars;
+    } cases[] = {
+        {0, 0, 0, 0, 3},      {-25, 25, -4, 0, 3},  {26, 0, 0, 0, 2},    {0, 0, 0, 1, 2},
+        {0, -55, 7, 1, 2},    {0, 0, 0, 2, 1},      {0, 56, 0, 0, 1},    {0, 0, -8, 0, 1},
+        {150, 0, 15, 40, 1},  {151, 0, 0, 0, 0},    {0, 0, 15.5f, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParkScore::starsFor(rules, c.across, c.deep, c.heading, c.touches), c.stars)
+            << c.across << " cm across, " << c.deep << " cm deep, " << c.heading << " deg, " << c.touches << " touches";
+    EXPECT_EQ(ParkScore::starsFor({}, 0, 0, 0, 0), 0);
+}
+
+TEST(ParkScoreRules, TheScoreFallsAsAnyErrorGrows) {
+    EXPECT_EQ(ParkScore::scoreFor(0, 0, 0, 0, 0), 100);
+    const int base = ParkScore::scoreFor(10, 10, 2, 1, 0);
+    EXPECT_LT(base, 100);
+    EXPECT_LT(ParkScore::scoreFor(-20, 10, 2, 1, 0), base);
+    EXPECT_LT(ParkScore::scoreFor(10, -30, 2, 1, 0), base);
+    EXPECT_LT(ParkScore::scoreFor(10, 10, -5, 1, 0), base);
+    EXPECT_LT(ParkScore::scoreFor(10, 10, 2, 4, 0), base);
+    EXPECT_LT(ParkScore::scoreFor(10, 10, 2, 1, 1), base);
+    EXPECT_EQ(ParkScore::scoreFor(500, 500, 90, 30, 20), 0);
+    EXPECT_EQ(ParkScore::scoreFor(NAN, 0, 0, 0, 0), 0);
+}
+
+TEST(ParkScoreRules, TheFiguresAreSaidInThePlayersLanguage) {
+    pk::Engine engine;
+    auto& loc = pk::loc::LocalizationSettings::current();
+    loc.setTableFolder(std::string(PARKLINE_DATA_ROOT) + "/texts");
+    loc.addLocale(pk::loc::Locale{"en", "English"});
+    loc.addLocale(pk::loc::Locale{"pt", "Português"});
+    loc.initialize();
+    engine.frame(1.0 / 60.0);
+    ASSERT_TRUE(loc.isInitialized());
+
+    auto& o = pk::create("Bay");
+    auto& s = o.add<ParkScore>();
+    s.lateralCm = -12.2f, s.longitudinalCm = -4.4f, s.headingDeg = 2.0f, s.contacts = 0, s.timeUsedS = 18.43f;
+    loc.setSelectedLocale(loc.locale("en"));
+    EXPECT_EQ(s.describe(), "12 cm left, 4 cm short, 2° off, no touches, 18.4 s");
+    EXPECT_EQ(ParkScore::describeRule({20, 3, 0}, 3), "★★★ within 20 cm and 3°, no touch");
+    s.lateralCm = 30.0f, s.longitudinalCm = 7.0f, s.headingDeg = -1.0f, s.contacts = 2, s.timeUsedS = 9.0f;
+    loc.setSelectedLocale(loc.locale("pt"));
+    EXPECT_EQ(s.describe(), "30 cm à direita, 7 cm além, 1° torto, 2 toques, 9,0 s");
+}
+
+}  // namespace
