@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -64,6 +65,12 @@ TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[{"at":[1,2],"gate":0}]}})", "route.points[0].gate: the level has no barrier to wait for"},
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"points":[{"at":[1,2]},{"at":[3,4],"clearOf":[0,0]}]}})", "route.points[1]: missing \"clearRadius\""},
         {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"route":{"loop":1,"points":[{"at":[1,2]}]}})", "route.loop: expected true or false"},
+        // The bay and its stars.
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0],"bay":{"length":5,"width":3,"open":"left"}}})", "parking.bay.open: expected \"-z\" or \"+z\""},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0],"bay":{"width":3,"open":"-z"}}})", "parking.bay: missing \"length\""},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0],"stars":[{"cm":50,"deg":5}]}})", "parking.stars: expected the rules of one, two and three stars"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0],"stars":[{"cm":50,"deg":5},{"cm":60,"deg":4},{"cm":20,"deg":3}]}})", "parking.stars[1]: a star must ask at least as much as the one before it"},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0],"stars":[{"cm":50,"deg":5,"touches":0},{"cm":40,"deg":4},{"cm":20,"deg":3}]}})", "parking.stars[1]: a star must ask at least as much"},
     };
     for (const auto& c : cases) {
         auto parsed = scenes::parseLevel(c.text, "levels/bad.json");
@@ -72,6 +79,43 @@ TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
         EXPECT_NE(parsed.error.find(c.expected), std::string::npos) << parsed.error;
     }
     EXPECT_NE(scenes::loadLevelFile("missing.json").error.find("cannot be read"), std::string::npos);
+}
+
+// The park is scored against the bay a player sees: each level's bay is its painted lines,
+// two along its length either side and one across its closed end.
+TEST(LevelFile, EveryBayIsItsPaintedLines) {
+    int bays = 0;
+    for (auto& entry : std::filesystem::directory_iterator(std::string(PARKLINE_DATA_ROOT) + "/levels")) {
+        if (entry.path().extension() != ".json") continue;
+        const auto parsed = scenes::loadLevelFile(entry.path().filename().string());
+        ASSERT_TRUE(parsed.level) << parsed.error;
+        const scenes::ParkingArea& p = parsed.level->parking;
+        const std::string file = entry.path().filename().string();
+        EXPECT_EQ(p.stars.size(), 3u) << file << " names no stars";
+        const float yaw = glm::radians(p.pose.rotation.y);
+        const pk::Vec3 forward(std::sin(yaw), 0, std::cos(yaw)), right(std::cos(yaw), 0, -std::sin(yaw));
+        int sides = 0, ends = 0, lines = 0;
+        for (const scenes::Piece& m : parsed.level->pieces) {
+            if (m.kind != scenes::Piece::Kind::Marking) continue;
+            const pk::Vec3 d = m.pose.position - p.pose.position;
+            const float across = glm::dot(d, right), along = glm::dot(d, forward);
+            if (std::abs(across) > p.bay.width || std::abs(along) > p.bay.length) continue;  // another bay's
+            ++lines;
+            const bool lengthwise = m.size.z > m.size.x && std::abs(std::remainder(m.pose.rotation.y - p.pose.rotation.y, 180.0f)) < 1.0f;
+            if (lengthwise && std::abs(std::abs(across) - p.bay.width / 2) < 0.05f && std::abs(along) < 0.05f &&
+                std::abs(m.size.z - p.bay.length) < 0.05f)
+                ++sides;
+            const float closed = p.bay.openAtBack ? p.bay.length / 2 : -p.bay.length / 2;
+            if (m.size.x > m.size.z && std::abs(along - closed) < 0.05f && std::abs(across) < 0.05f &&
+                std::abs(m.size.x - p.bay.width) < 0.05f)
+                ++ends;
+        }
+        if (lines == 0) continue;  // the spare scenes' placeholder paints no bay
+        ++bays;
+        EXPECT_EQ(sides, 2) << file << ": the bay's length and width are not its side lines";
+        EXPECT_EQ(ends, 1) << file << ": the bay's closed end is not its end line";
+    }
+    EXPECT_GE(bays, 44);
 }
 
 // Random damage to real level files, for a bounded time: the loader answers every input.
