@@ -337,6 +337,8 @@ TEST_F(TutorialTest, ForwardThenBrakeEndsTheTutorial) {
     frames(2);
     EXPECT_FALSE(anim->getBool("FwdBtn")) << "later presses no longer reach it";
     EXPECT_EQ(anim->currentStateName(), "ShowForward");
+    EXPECT_EQ(forward->get<pk::Button>()->onClick.size(), 0u) << "nor call anything: the buttons forget it";
+    EXPECT_FALSE(pk::Log::contains("has no target"));
 }
 
 TEST_F(TutorialTest, PressesLaterInTheBrakesFrameDoNotReachIt) {

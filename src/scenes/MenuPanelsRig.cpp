@@ -21,6 +21,7 @@
 #include "scenes/GarageRig.h"
 #include "scenes/ScreenFiles.h"
 #include "scenes/Widgets.h"
+#include "sounds/GameSounds.h"
 
 namespace scenes {
 
@@ -168,6 +169,8 @@ MenuPanels buildMenuPanels(pk::SceneObject& canvas, const MenuPanelsParts& parts
     buildCarGrid(canvas, cars, out);
     if (out.carMenu) wireShowroom(*out.carMenu, parts, out, canvas, cars);
 
+    script.Clip = sounds::gameClip("pageSwipe");
+    script.shripsoud = sounds::gameClip("carSwap");
     script.levelUI = out.levelUI;
     script.body = out.body;
     script.CarUi = out.CarUi;

@@ -68,7 +68,7 @@ void bindClick(pk::SceneObject* buttonObject, FirstLevelDemo& tutorial, const ch
     if (!buttonObject) return;
     pk::Button* button = buttonObject->get<pk::Button>();
     if (!button) button = &buttonObject->add<pk::Button>();
-    button->onClick.addBinding(pk::Ref<pk::Component>(&tutorial), method);
+    tutorial.listenTo(*button, method);
 }
 }  // namespace
 

@@ -257,6 +257,9 @@ const std::vector<Entry>& entries() {
         {{"IntroChime", 1.0, 48000, false},
          [] { return melody(1.0, {{0.0, 15, 0.5}, {0.12, 22, 0.5}, {0.24, 27, 0.7}}, 0.7f); }},
         {{"IntroEngine", 1.6, 48000, false}, [] { return rev(1.6); }},
+        // The menu's mode cards sliding in, and the showroom's car making way for the next.
+        {{"pageSwipe", 0.35, 48000, false}, [] { return whoosh(0.35, 800.0, 3000.0); }},
+        {{"carSwap", 0.5, 48000, false}, [] { return whoosh(0.5, 200.0, 1200.0); }},
         // C major, relaxed: I vi IV V (semitones from A4 of the bass and the chord).
         {{"bGMusic", 16.0, 24000, true},
          [] { return music(16.0, 120.0, {{3, 3, 7, 10}, {0, 0, 3, 7}, {8, 8, 12, 15}, {10, 10, 14, 17}}, 0.25); }},

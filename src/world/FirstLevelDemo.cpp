@@ -7,6 +7,16 @@ void FirstLevelDemo::start() {
     if (!anim) pk::Log::error("FirstLevelDemo on \"" + object().path() + "\" has no Animator");
 }
 
+void FirstLevelDemo::listenTo(pk::Button& button, const char* method) {
+    bindings_.emplace_back(pk::Ref<pk::Button>(&button), button.onClick.addBinding(pk::Ref<pk::Component>(this), method));
+}
+
+void FirstLevelDemo::onDestroy() {
+    for (auto& [button, id] : bindings_)
+        if (button) button->onClick.remove(id);
+    bindings_.clear();
+}
+
 void FirstLevelDemo::FwdBtn() {
     if (removed_) return;
     if (anim) anim->setBool("FwdBtn", true);
