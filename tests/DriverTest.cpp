@@ -148,6 +148,17 @@ TEST_F(DriverTest, PointerAndKeysHoldUntilReleased) {
     EXPECT_FALSE(pk::Input::key("escape"));
 }
 
+TEST_F(DriverTest, AKeyTappedBetweenTwoFramesIsHeldForOneFrame) {
+    ok(R"({"op":"key","key":"escape","held":true})");
+    ok(R"({"op":"key","key":"escape","held":false})");
+    ok(R"({"op":"frames","n":1})");
+    EXPECT_TRUE(pk::Input::key("escape"));
+    EXPECT_TRUE(pk::Input::keyDown("escape"));
+    ok(R"({"op":"frames","n":1})");
+    EXPECT_FALSE(pk::Input::key("escape"));
+    EXPECT_TRUE(pk::Input::keyUp("escape"));
+}
+
 TEST_F(DriverTest, CallAndGetReachRegisteredOperationsAndFields) {
     struct Case {
         const char* command;

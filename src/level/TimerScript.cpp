@@ -9,6 +9,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/vehicle/Vehicle.h"
 #include "replay/RunRecorder.h"
 #include "sounds/GameSounds.h"
 
@@ -34,7 +35,8 @@ void TimerScript::start() {
 }
 
 void TimerScript::update() {
-    if (pk::Input::pointerHeld()) start_ = true;
+    // A driving key is a touch too: a keyboard player starts the level by driving.
+    if (pk::Input::pointerHeld() || pk::KeyboardDriver::drivingKeyHeld()) start_ = true;
     if (!start_) return;
     if (Win) return;
     // Without a level flow there is nothing to end; counting stops rather than failing each frame.

@@ -6,6 +6,7 @@
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/vehicle/Vehicle.h"
 
 void SignBoards::onTriggerEnter(const pk::TriggerContact& other) {
     if (!other.object || !pk::contains(other.object->name, "Body")) return;
@@ -38,8 +39,11 @@ void SignBoards::onTriggerEnter(const pk::TriggerContact& other) {
 }
 
 void SignBoards::update() {
-    // Exactly 0: a sign shown without a pause stays up with the game running.
-    if (!pk::Input::pointerHeld() || !camera || !camera->activeInHierarchy() || pk::Time::timeScale() != 0.0) return;
+    // Exactly 0: a sign shown without a pause stays up with the game running. A driving key
+    // answers as a touch does, or a keyboard player could never go on; only a fresh press,
+    // so the key that drove the car onto the board does not wave the sign away unread.
+    const bool touched = pk::Input::pointerHeld() || pk::KeyboardDriver::drivingKeyPressed();
+    if (!touched || !camera || !camera->activeInHierarchy() || pk::Time::timeScale() != 0.0) return;
     pk::Time::setTimeScale(1.0);
     if (canvas) canvas->setActive(true);
     camera->setActive(false);

@@ -8,10 +8,20 @@ void Input::setPointer(bool held, Vec2 position) {
 }
 
 void Input::setKey(const std::string& key, bool held) {
-    if (held)
+    if (held) {
         rawKeys_.insert(key);
-    else
+        rawPressed_.insert(key);
+    } else {
         rawKeys_.erase(key);
+    }
+}
+
+void Input::takeKey(const std::string& key) {
+    if (keys_.count(key) || rawKeys_.count(key)) takenKeys_.insert(key);
+}
+
+void Input::takePointer() {
+    if (pointerHeld_ || rawPointer_) pointerTaken_ = true;
 }
 
 void Input::setTouches(std::vector<Touch> touches) { rawTouches_ = std::move(touches); }
@@ -19,6 +29,7 @@ void Input::setTouches(std::vector<Touch> touches) { rawTouches_ = std::move(tou
 void Input::releaseAll() {
     rawPointer_ = false;
     rawKeys_.clear();
+    rawPressed_.clear();
     rawTouches_.clear();
 }
 
@@ -28,6 +39,11 @@ void Input::latch() {
     pointerPosition_ = rawPosition_;
     previousKeys_ = keys_;
     keys_ = rawKeys_;
+    keys_.insert(rawPressed_.begin(), rawPressed_.end());
+    // A taken press ends when its key or the pointer is let go, or the key is pressed anew.
+    std::erase_if(takenKeys_, [](const std::string& k) { return !keys_.count(k) || rawPressed_.count(k); });
+    rawPressed_.clear();
+    if (!pointerHeld_) pointerTaken_ = false;
     touches_ = rawTouches_;
     // A held pointer is the first touch, as on a phone.
     if (pointerHeld_ && touches_.empty()) touches_.push_back(Touch{0, pointerPosition_});
@@ -40,6 +56,8 @@ void Input::reset() {
     pointerPosition_ = Vec2(0.0f);
     keys_.clear();
     previousKeys_.clear();
+    takenKeys_.clear();
+    pointerTaken_ = false;
     touches_.clear();
 }
 

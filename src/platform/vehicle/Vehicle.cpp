@@ -448,14 +448,24 @@ void Vehicle::reflect(Reflector<Vehicle>& r) {
 
 // --- controls -------------------------------------------------------------------------------
 
+namespace {
+struct DrivingKeys {
+    bool up, down, left, right, space;
+    bool any() const { return up || down || left || right || space; }
+};
+DrivingKeys drivingKeys(bool (*held)(const std::string&)) {
+    return {held("up") || held("w"), held("down") || held("s"), held("left") || held("a"),
+            held("right") || held("d"), held("space")};
+}
+}  // namespace
+
+bool KeyboardDriver::drivingKeyHeld() { return drivingKeys(&Input::key).any(); }
+bool KeyboardDriver::drivingKeyPressed() { return drivingKeys(&Input::keyDown).any(); }
+
 void KeyboardDriver::update() {
     Vehicle* v = target ? target.get() : Vehicle::active().get();
     if (!v) return;
-    const bool up = Input::key("up") || Input::key("w");
-    const bool down = Input::key("down") || Input::key("s");
-    const bool left = Input::key("left") || Input::key("a");
-    const bool right = Input::key("right") || Input::key("d");
-    const bool space = Input::key("space");
+    const auto [up, down, left, right, space] = drivingKeys(&Input::key);
     const bool any = up || down || left || right || space;
     // Hands off the inputs while no key is held, so on-screen controls can drive too.
     if (!any && !engaged_) return;
@@ -495,6 +505,20 @@ void VehicleControls::update() {
     feel.ease(gas ? 1.0f : 0.0f, brakePedal ? 1.0f : 0.0f, steer, !wheel, handbrakeHeld, float(Time::deltaTime()));
     feel.write(*v);
     engaged_ = any || !feel.idle();
+}
+
+// Steering from elsewhere (the keyboard) turns the wheel as a finger would; the angle is
+// taken as seen, so the wheel does not then steer the car itself. A wheel that a finger (or
+// the wheel's own angle) is steering with is left to it.
+void VehicleControls::lateUpdate() {
+    SceneObject* w = wheel.get();
+    Slider* s = w ? w->get<Slider>() : nullptr;
+    const Vehicle* car = Vehicle::active().get();
+    if (engaged_ || !car || !s || !w->activeInHierarchy() || !std::isfinite(car->steering)) return;
+    const float angle = std::clamp(car->steering, -1.0f, 1.0f) * steeringWheelLock;
+    if (s->value() == angle) return;
+    s->setValue(angle);
+    wheelSeen_ = s->value();
 }
 
 void VehicleControls::onDisable() {

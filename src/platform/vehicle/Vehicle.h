@@ -221,6 +221,10 @@ public:
     PedalFeel feel;
     void update() override;
 
+    // Any of the keys that drive (arrows, WASD, space) is held this frame / went down this frame.
+    static bool drivingKeyHeld();
+    static bool drivingKeyPressed();
+
 private:
     bool engaged_ = false;
 };
@@ -253,6 +257,8 @@ public:
     void setSteeringWheelAngle(float degrees) { steeringWheelAngle = degrees; }
 
     void update() override;
+    // After every control has fed the car this frame: the wheel shows where the car steers.
+    void lateUpdate() override;
     // A hidden control canvas can no longer feed the car, so it lets go of it on the way out.
     void onDisable() override;
     static void reflect(Reflector<VehicleControls>& r);
