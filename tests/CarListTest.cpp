@@ -76,15 +76,15 @@ TEST_F(CarListTest, MainPathSplitsOwnedForSaleAndLaterCars) {
     EXPECT_FALSE(shown(0, list().maskChildCount));
     EXPECT_FALSE(shown(0, list().lockedChildCount));
     EXPECT_EQ(starsShown(0), 1 + cars[0].stars) << "the frame and one icon per star";
-    // For sale.
+    // Not owned: the next car in order is for sale, a later one locked, as in the showroom.
     for (int i : {1, 2}) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(pressable(i));
         EXPECT_FALSE(shown(i, list().rankChildCount));
         EXPECT_FALSE(shown(i, list().starsChildCount));
-        EXPECT_FALSE(shown(i, list().lockedChildCount));
         EXPECT_TRUE(shown(i, list().maskChildCount));
-        EXPECT_TRUE(shown(i, list().buyChildCount));
+        EXPECT_EQ(shown(i, list().buyChildCount), i == 1);
+        EXPECT_EQ(shown(i, list().lockedChildCount), i == 2);
     }
     // Beyond the cars: as built.
     EXPECT_FALSE(pressable(3));
@@ -112,7 +112,7 @@ TEST_F(CarListTest, PracticeOpensEveryCar) {
 TEST_F(CarListTest, RedrawsFollowOwnershipAndAttachTheBuyListenerOnce) {
     showList(1, false);
     showList(1, false);
-    auto& buy = *entry(2).child(list().buyChildCount).get<pk::Button>();
+    auto& buy = *entry(1).child(list().buyChildCount).get<pk::Button>();
     EXPECT_EQ(buy.onClick.size(), 1u) << "a listener per showing would pile up";
     EXPECT_TRUE(buy.click());
     EXPECT_EQ(data().unlockedcars, 1) << "the list's buy button does nothing by itself";
@@ -123,9 +123,12 @@ TEST_F(CarListTest, RedrawsFollowOwnershipAndAttachTheBuyListenerOnce) {
         EXPECT_TRUE(pressable(i));
         EXPECT_TRUE(shown(i, list().rankChildCount));
         EXPECT_FALSE(shown(i, list().maskChildCount));
-        EXPECT_TRUE(shown(i, list().buyChildCount)) << "an owned entry's buy child is left as it was";
+        EXPECT_FALSE(shown(i, list().buyChildCount)) << "a car bought is no longer offered";
+        EXPECT_FALSE(entry(i).find("Mask/Price")->activeInHierarchy()) << "nor priced";
     }
     EXPECT_TRUE(shown(3, list().maskChildCount));
+    EXPECT_TRUE(shown(3, list().buyChildCount));
+    EXPECT_EQ(entry(3).find("Mask/Price")->get<pk::Text>()->text(), "1000");
 }
 
 TEST_F(CarListTest, TouchingAnEntryOpensTheCarSelectionOnThatCar) {

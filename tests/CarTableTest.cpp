@@ -81,7 +81,7 @@ TEST(CarTable, DamagedFilesNameWhatIsWrong) {
         {damaged(R"("name": "Pickup",)", ""), "cars[0]: missing \"name\""},
         {damaged(R"("mass": 2100)", R"("mass": -5)"), "cars[0].tuning.mass: expected a number from"},
         {damaged(R"("band": "red")", R"("band": "purple")"), "cars[0].ratings.brake.band: unknown band \"purple\""},
-        {damaged(R"("tab": "FerrariTab")", R"("tab": "Ferrari")"), "cars[2].tab: unknown tab"},
+        {damaged(R"("tab": "FerrariTab")", R"("tab": "Vireo")"), "cars[2].tab: unknown tab"},
         {damaged(R"("price": 250)", R"("price": 2.5)"), "cars[1].price: expected a whole number"},
         {damaged(R"([[1000, )", R"([[9000, )"), "cars[0].tuning.engine.torqueCurve[1]: rpm must rise"},
         {damaged(R"("gears": [)", R"("gears": [], "was": [)"), "cars[0].tuning.engine.gears: expected an array"},

@@ -64,7 +64,7 @@ std::vector<Json> garageCommands(const std::string& dir) {
         {{"op", "frames"}, {"n", 30}},
         {{"op", "screenshot"}, {"path", dir + "/cars.png"}},
         {{"op", "rect"}, {"path", "Canvas/CarsList/Entries/Car1/Name"}},
-        {{"op", "rect"}, {"path", "Canvas/CarsList/Entries/Car4/Buy"}},
+        {{"op", "rect"}, {"path", "Canvas/CarsList/Entries/Car2/Buy"}},
         {{"op", "tap"}, {"x", 110}, {"y", 203}},  // the first car's entry
         {{"op", "frames"}, {"n", 60}},
         {{"op", "screenshot"}, {"path", dir + "/showroom.png"}},
@@ -72,7 +72,7 @@ std::vector<Json> garageCommands(const std::string& dir) {
         {{"op", "rect"}, {"path", "Canvas/ShowroomUI/Ratings/Acceleration/Fill"}},
         {{"op", "rect"}, {"path", "Canvas/ShowroomUI/PlayButton"}},
         {{"op", "rect"}, {"path", "Canvas/ShowroomUI/NextButton"}},
-        {{"op", "tap"}, {"x", 463}, {"y", 173}},  // the next car's arrow
+        {{"op", "tap"}, {"x", 592}, {"y", 173}},  // the next car's arrow
         {{"op", "frames"}, {"n", 60}},
         {{"op", "text"}, {"path", "Canvas/ShowroomUI/CarName"}},
         {{"op", "screenshot"}, {"path", dir + "/showroom2.png"}},
@@ -105,7 +105,7 @@ void checkGarage(const std::vector<Json>& b, std::size_t first, const std::strin
     Picture cars(dir + "/cars.png");
     ASSERT_TRUE(cars.loaded());
     EXPECT_GT(cars.share(g[14], nearWhite), 0.03) << "the car's name is drawn in its entry";
-    EXPECT_GT(cars.share(g[15], green), 0.3) << "a car for sale shows its buy button";
+    EXPECT_GT(cars.share(g[15], green), 0.3) << "the next car in order shows its buy button";
     EXPECT_EQ(g[16].value("hit", Json()), "Canvas/CarsList/Entries/Car1");
 
     Picture room(dir + "/showroom.png");
@@ -116,7 +116,7 @@ void checkGarage(const std::vector<Json>& b, std::size_t first, const std::strin
     EXPECT_LT(g[20]["x"].get<double>(), 320) << "ratings on the left";
     EXPECT_GT(g[21]["x"].get<double>(), 320) << "play on the right";
     const Json next = g[22];
-    EXPECT_NEAR(next["x"].get<double>() + next["w"].get<double>() / 2, 463, 3) << next;
+    EXPECT_NEAR(next["x"].get<double>() + next["w"].get<double>() / 2, 592, 3) << next;
     EXPECT_NEAR(next["y"].get<double>() + next["h"].get<double>() / 2, 173, 3) << next;
     EXPECT_EQ(g[25].value("value", Json()), "Limousine") << "the arrow's tap steps to the next car";
     Picture room2(dir + "/showroom2.png");

@@ -147,10 +147,10 @@ TEST_F(ShopScriptTest, RatingsOfTheFourCars) {
         float bars[4];
         pk::Color fills[4];
     } cars[] = {
-        {"Pickup", "TabPorche", {0.4f, 0.2f, 0.2f, 0.4f}, {Y, R, R, Y}},
-        {"Limousine", "TabPorche", {0.5f, 0.4f, 0.4f, 0.4f}, {G, Y, Y, Y}},
-        {"BMW M3 E36", "TabFerrari", {0.7f, 0.6f, 0.5f, 0.4f}, {G, Y, G, Y}},
-        {"Dodge Charger", "TabAsaton", {0.8f, 0.8f, 0.8f, 0.8f}, {G, G, G, G}},
+        {"Pickup", "BadgeTolva", {0.4f, 0.2f, 0.2f, 0.4f}, {Y, R, R, Y}},
+        {"Limousine", "BadgeTolva", {0.5f, 0.4f, 0.4f, 0.4f}, {G, Y, Y, Y}},
+        {"Vireo Coupe", "BadgeVireo", {0.7f, 0.6f, 0.5f, 0.4f}, {G, Y, G, Y}},
+        {"Oxbow Bruiser", "BadgeOxbow", {0.8f, 0.8f, 0.8f, 0.8f}, {G, G, G, G}},
     };
     EXPECT_EQ(Y, (pk::Color{255.0f / 255.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}));
     for (int s = 0; s < 4; ++s) {
@@ -178,8 +178,8 @@ TEST_F(ShopScriptTest, CarsWithoutRatingsKeepTheLastOnesShown) {
         SCOPED_TRACE(s);
         shop().NextCar();
         EXPECT_EQ(data().selectedCarInShowroom, s);
-        EXPECT_EQ(shop().CarName->text(), "Dodge Charger");
-        EXPECT_EQ(shop().Tab->sprite(), "TabAsaton");
+        EXPECT_EQ(shop().CarName->text(), "Oxbow Bruiser");
+        EXPECT_EQ(shop().Tab->sprite(), "BadgeOxbow");
         EXPECT_FLOAT_EQ(shop().Brake->value(), 0.8f);
         EXPECT_TRUE(shop().Stars[1]->activeSelf());
     }

@@ -60,13 +60,18 @@ void AllCarMenu::refresh() {
                 show(entry, starsChildCount, true);
                 show(entry, maskChildCount, false);
                 show(entry, lockedChildCount, false);
+                // A car bought since the last showing is no longer for sale here either.
+                show(entry, buyChildCount, false);
                 showStars(entry, i);
             } else if (car < data->totalCars) {
+                // As the showroom has it: only the next car in order can be bought, the later
+                // ones are locked until then.
+                const bool next = car == data->unlockedcars;
                 show(entry, rankChildCount, false);
                 show(entry, starsChildCount, false);
-                show(entry, lockedChildCount, false);
+                show(entry, lockedChildCount, !next);
                 show(entry, maskChildCount, true);
-                show(entry, buyChildCount, true);
+                show(entry, buyChildCount, next);
                 // Once per entry: the list is redrawn at every showing.
                 if (pk::SceneObject* buy = part(entry, buyChildCount); buy && buyListeners_[i] == 0) {
                     if (auto* button = buy->get<pk::Button>()) {

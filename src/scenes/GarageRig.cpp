@@ -1,6 +1,7 @@
 #include "scenes/GarageRig.h"
 
 #include "garage/AllCarMenu.h"
+#include "garage/BrandBadge.h"
 #include "garage/CarTable.h"
 #include "garage/ShopScript.h"
 #include "garage/Turntable.h"
@@ -81,6 +82,12 @@ void takeShopControls(pk::SceneObject& ui, Garage& g) {
     }
     g.shop = *shop;
     shop->ShowCars = g.showCars;
+    // The brand tab shows the badge of the brand its sprite names, drawn from the badges' file.
+    if (shop->Tab) {
+        auto& badge = shop->Tab->object().add<BrandBadge>();
+        for (const std::string* sprite : {&shop->porcheTab, &shop->FerrariTab, &shop->asatonTab})
+            badge.badges[*sprite] = pk::ScreenBuilder::templateOf(screenPath("Badges"), *sprite);
+    }
     if (pk::SceneObject* images = part(ui, "CarImages"))
         for (std::size_t i = 0; i < garageCars().size(); ++i) {
             auto& image = carPicture(*images, garageCars()[i], "Car" + std::to_string(i), pk::Vec2(0.0f));
@@ -109,7 +116,7 @@ void addCarEntry(pk::SceneObject& entries, std::size_t i, AllCarMenu& list, Gara
         rect->anchoredPosition = pk::Vec2((static_cast<float>(i) - (count - 1.0f) * 0.5f) * kEntrySpacing, 0.0f);
     auto* image = entry.get<pk::Image>();
     auto* button = entry.get<pk::Button>();
-    if (!image || !button || entry.childCount() < 7) {
+    if (!image || !button || entry.childCount() < 6) {
         pk::Log::error("Garage: the car list's entry template lacks its picture, button or parts");
         return;
     }
@@ -117,7 +124,9 @@ void addCarEntry(pk::SceneObject& entries, std::size_t i, AllCarMenu& list, Gara
     list.cars.push_back(*image);
     button->onClick.addBinding(pk::Ref<pk::Component>(&list), "CarMenuButton", static_cast<int>(i + 1));
     if (auto* name = entry.child(0).get<pk::Text>()) name->setText(car.name);
-    if (auto* price = entry.child(6).get<pk::Text>()) price->setText(car.priceLabel());
+    // The price sits on the cover of a car not owned, so an owned car shows none.
+    if (pk::SceneObject* price = entry.find("Mask/Price"))
+        if (auto* text = price->get<pk::Text>()) text->setText(car.priceLabel());
     carPicture(entry, car, "Picture", pk::Vec2(0.0f, 20.0f));
     list.CarsImages.push_back(car.picture);
     list.CarsName.push_back(car.name);
