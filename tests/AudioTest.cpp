@@ -10,6 +10,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/Listener.h"
 #include "platform/audio/SoundOutput.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -261,7 +262,7 @@ struct RecordingOutput : pk::SoundOutput {
 TEST_F(AudioTest, TheSoundOutputHearsEveryChangeOnceInOrderAtTheAudioPhase) {
     RecordingOutput out;
     auto& cam = pk::create("Cam");
-    cam.tag = "MainCamera";
+    cam.add<pk::Listener>();
     auto mixer = std::make_shared<pk::AudioMixer>("Cars");
     mixer->expose("CarVolume", 0.0f);
     auto& car = pk::create("Car").add<pk::AudioSource>();

@@ -9,6 +9,7 @@
 #include "HeardTest.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/Listener.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 
@@ -111,7 +112,7 @@ TEST_F(MixerTest, StartsStopsAndCutsRampWithoutClicks) {
 
 TEST_F(MixerTest, AClipAtAPointIsQuieterFartherAwayAndPannedToItsSide) {
     auto& cam = pk::create("Camera");
-    cam.tag = "MainCamera";  // at the origin, looking down +z, right is +x
+    cam.add<pk::Listener>();  // at the origin, looking down +z, right is +x
     auto& s = source("Thing", 440);
     s.placed = true;
     s.play();

@@ -7,6 +7,7 @@
 
 #include "HeardTest.h"
 #include "MainMenuFixture.h"
+#include "platform/audio/Listener.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/engine/Input.h"
 #include "platform/physics/Collider.h"
@@ -193,7 +194,7 @@ TEST_F(CarSoundTest, TheTyresSquealWhileTheySlideAndNotWhileTheyGrip) {
 
 TEST_F(CarSoundTest, AnImpactSoundsAsHardAsItHits) {
     auto& cam = pk::create("Camera");
-    cam.tag = "MainCamera";
+    cam.add<pk::Listener>();
     auto& body = pk::create("Wreck");
     auto& deform = body.add<Deform>();
     deform.collisionSounds = {sounds::gameClip("CarCrash1")};

@@ -11,7 +11,7 @@
 #include "platform/physics/RigidBody.h"
 #include "scenes/CarRig.h"
 #include "world/Custom_cam_Script.h"
-#include "world/RigCamera.h"
+#include "platform/visual/Camera.h"
 #include "world/VehicleCamera.h"
 
 namespace {
@@ -184,7 +184,8 @@ TEST_F(VehicleCameraTest, HighwayModeStaysOnTheCentreLineWithItsOwnRotation) {
     }
     const pk::Quat q = rig.transform().rotation();
     EXPECT_NEAR(std::fabs(glm::dot(q, authored)), 1.0f, 1e-6f);
-    EXPECT_NEAR(rig.transform().position().z, car.transform().position().z - 10.0f, 0.01f);
+    // It follows the car as drawn, which trails the physics by part of a step.
+    EXPECT_NEAR(rig.transform().position().z, car.transform().drawnPosition().z - 10.0f, 0.01f);
     EXPECT_GT(rig.camera()->fieldOfView, 65.0f) << "the view still follows the speed";
 }
 
@@ -230,21 +231,21 @@ TEST_F(VehicleCameraTest, IdleWithoutACarAndAfterItIsDestroyed) {
 TEST_F(VehicleCameraTest, InstanceIsSetWhenCreated) {
     VehicleCamera& rig = makeRig();
     EXPECT_EQ(VehicleCamera::Instance.get(), &rig);
-    EXPECT_EQ(rig.camera(), rig.object().child(0).get<RigCamera>());
+    EXPECT_EQ(rig.camera(), rig.object().child(0).get<pk::Camera>());
 }
 
 TEST(CustomCamScriptTest, StacksOverTheMainCameraByDepth) {
     pk::Engine engine;
     auto& main = pk::create("Main");
     main.tag = "MainCamera";
-    main.add<RigCamera>().depth = -1.0f;
+    main.add<pk::Camera>().depth = -1.0f;
     struct Case {
         int offset;
         float depth;
     } cases[] = {{2, 1.0f}, {-3, -4.0f}};
     for (const Case& c : cases) {
         auto& extra = pk::create("Extra");
-        auto& cam = extra.add<RigCamera>();
+        auto& cam = extra.add<pk::Camera>();
         auto& script = extra.add<Custom_cam_Script>();
         script.cam = cam;
         script.depth = c.offset;

@@ -9,8 +9,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/CarMeshes.h"
 #include "platform/render/WorldPass.h"
+#include "platform/visual/Camera.h"
 #include "platform/visual/Visual.h"
-#include "world/RigCamera.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST_F(WorldPassScene, TheCameraIsTheLiveMainCameraOfTheHighestDepth) {
         auto& o = pk::create(name);
         o.tag = "MainCamera";
         o.transform().setPosition(at);
-        auto& c = o.add<RigCamera>();
+        auto& c = o.add<pk::Camera>();
         c.depth = depth;
         c.fieldOfView = fov;
         return o;
@@ -135,7 +135,7 @@ TEST_F(WorldPassScene, TheCameraIsTheLiveMainCameraOfTheHighestDepth) {
     auto& extra = camera("Extra", 2.0f, 30.0f, pk::Vec3(4, 5, 6));
     auto& hidden = camera("Hidden", 9.0f, 90.0f, pk::Vec3(7, 8, 9));
     hidden.setActive(false);
-    pk::create("Untagged").add<RigCamera>().depth = 50.0f;
+    pk::create("Untagged").add<pk::Camera>().depth = 50.0f;
 
     pk::WorldPass::CameraView v = pk::WorldPass::cameraOf(engine);
     EXPECT_EQ(v.eye, pk::Vec3(4, 5, 6));

@@ -44,10 +44,15 @@ std::vector<float> numbers(const Json& c, const char* name, std::size_t n) {
     return out;
 }
 
+// The physics pose the rules see, and the pose drawn this frame (blended between steps).
 Json poseOf(const pk::SceneObject& object) {
-    const pk::Vec3 p = object.transform().position();
-    const pk::Quat q = object.transform().rotation();
-    return {{"position", {p.x, p.y, p.z}}, {"rotation", {q.x, q.y, q.z, q.w}}};
+    const pk::Transform& t = object.transform();
+    const pk::Vec3 p = t.position(), dp = t.drawnPosition();
+    const pk::Quat q = t.rotation(), dq = t.drawnRotation();
+    return {{"position", {p.x, p.y, p.z}},
+            {"rotation", {q.x, q.y, q.z, q.w}},
+            {"drawn_position", {dp.x, dp.y, dp.z}},
+            {"drawn_rotation", {dq.x, dq.y, dq.z, dq.w}}};
 }
 
 Json pose(Driver& d, const Json& c) {

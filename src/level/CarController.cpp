@@ -245,6 +245,7 @@ void CarController::Revive() {
         }
         obstacle->transform().setPosition(HitObjects.position[i]);
         obstacle->transform().setRotation(HitObjects.rotation[i]);
+        obstacle->transform().snap();  // put back, not slid back
     }
 
     if (auto* body = object().get<pk::RigidBody>()) {
@@ -256,6 +257,7 @@ void CarController::Revive() {
     if (pk::SceneObject* checkpoint = LastCheckpoint.get()) {
         transform().setPosition(checkpoint->transform().position());
         transform().setRotation(checkpoint->transform().rotation());
+        transform().snap();  // drawn at the checkpoint at once, not blended from the crash
     } else {
         pk::Log::error("Revive without a checkpoint: the car stays where it is");
     }

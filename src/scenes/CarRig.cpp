@@ -18,7 +18,8 @@
 #include "world/Get_Damege_data.h"
 #include "world/GuideLines.h"
 #include "world/ParkingSensor.h"
-#include "world/RigCamera.h"
+#include "platform/audio/Listener.h"
+#include "platform/visual/Camera.h"
 #include "world/VehicleCamera.h"
 
 #include "core/AudioManager.h"
@@ -200,9 +201,10 @@ pk::SceneObject& buildCameraRig(pk::Scene&) {
     auto& rig = pk::create("VehicleCamera");
     auto& follow = rig.add<VehicleCamera>();
     auto& view = pk::create("MainCamera", &rig);
-    view.tag = "MainCamera";
-    auto& camera = view.add<RigCamera>();
+    view.tag = pk::Camera::kMainTag;
+    auto& camera = view.add<pk::Camera>();
     camera.fieldOfView = follow.minimumFOV;
+    view.add<pk::Listener>();
     return rig;
 }
 

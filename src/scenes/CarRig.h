@@ -33,7 +33,7 @@ pk::Template carTemplate(const CarSpec& car, const std::string& name, std::size_
 std::vector<pk::Template> carTemplates(std::size_t bodyVertices = kBodyVertices);
 
 // The chase camera rig: a root "VehicleCamera" carrying VehicleCamera with its defaults, and
-// its child "MainCamera" (tag "MainCamera") carrying the RigCamera it drives. The rig finds
+// its child "MainCamera" (tag "MainCamera") carrying the camera it drives. The rig finds
 // the car by the tag "Player" when it starts. Works inside a scene build or on its own.
 pk::SceneObject& buildCameraRig(pk::Scene& scene);
 

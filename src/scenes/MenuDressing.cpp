@@ -1,10 +1,11 @@
 #include "scenes/MenuDressing.h"
 
+#include "platform/audio/Listener.h"
 #include "platform/engine/Engine.h"
+#include "platform/visual/Camera.h"
 #include "scenes/CarLooks.h"
 #include "scenes/Looks.h"
 #include "scenes/WorldRig.h"
-#include "world/RigCamera.h"
 
 namespace scenes {
 
@@ -19,9 +20,10 @@ pk::SceneObject& buildStageCamera(pk::SceneObject& parent, const char* name, con
     view.tag = kMainCameraTag;
     view.transform().setPosition(eye);
     view.transform().setRotation(glm::quatLookAtLH(glm::normalize(target - eye), pk::Vec3(0.0f, 1.0f, 0.0f)));
-    auto& camera = view.add<RigCamera>();
+    auto& camera = view.add<pk::Camera>();
     camera.fieldOfView = fieldOfView;
     camera.depth = depth;
+    view.add<pk::Listener>();
     return view;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Engine.h"
+#include "platform/visual/Camera.h"
 #include "scenes/LevelFile.h"
 
 class FirstLevelDemo;
@@ -19,7 +20,7 @@ namespace scenes {
 inline constexpr const char* kObstacleTag = "Obstacle";
 inline constexpr const char* kPlayerTag = "Player";
 inline constexpr const char* kCanvasTag = "Canvas";
-inline constexpr const char* kMainCameraTag = "MainCamera";
+inline constexpr const char* kMainCameraTag = pk::Camera::kMainTag;
 
 // On a sign board's camera: passes the camera animation's "pauseScene" event to its board.
 class SignPauseCue : public pk::Component {

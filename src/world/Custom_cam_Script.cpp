@@ -3,7 +3,7 @@
 #include "platform/engine/Log.h"
 
 void Custom_cam_Script::start() {
-    RigCamera* main = RigCamera::main();
+    pk::Camera* main = pk::Camera::main();
     if (!main) {
         pk::Log::error("\"" + object().path() + "\" has no main camera to stack its camera on");
         return;

@@ -1,12 +1,12 @@
 #pragma once
 #include "platform/engine/Engine.h"
-#include "world/RigCamera.h"
+#include "platform/visual/Camera.h"
 
 // Stacks an extra camera over the main one: its depth is the main camera's plus `depth`.
 class Custom_cam_Script : public pk::Component {
     PK_COMPONENT(Custom_cam_Script)
 public:
-    pk::Ref<RigCamera> cam;
+    pk::Ref<pk::Camera> cam;
     int depth = 0;
 
     void start() override;

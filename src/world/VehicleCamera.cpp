@@ -50,7 +50,7 @@ void VehicleCamera::snap() {
 
 void VehicleCamera::awake() {
     Instance = this;
-    cam = object().getInChildren<RigCamera>(true);
+    cam = object().getInChildren<pk::Camera>(true);
 }
 
 void VehicleCamera::start() {
@@ -80,7 +80,7 @@ void VehicleCamera::update() {
 
     const float speed = glm::length(velocity) * 3.6f;
     const float target = lerp(minimumFOV, maximumFOV, speed / 200.0f);
-    if (RigCamera* c = cam.get()) c->fieldOfView = lerp(c->fieldOfView, target, 5.0f * dt);
+    if (pk::Camera* c = cam.get()) c->fieldOfView = lerp(c->fieldOfView, target, 5.0f * dt);
 }
 
 void VehicleCamera::lateUpdate() {
@@ -88,12 +88,13 @@ void VehicleCamera::lateUpdate() {
     pk::RigidBody* body = playerRigid.get();
     if (!car) return;
 
+    // The car as drawn (blended between physics steps), so the view moves as evenly as it.
     const pk::Transform& carT = car->transform();
-    const pk::Vec3 carPos = carT.position();
+    const pk::Vec3 carPos = carT.drawnPosition();
     // A car without a body of its own (a replay's copy) is followed as if driving forwards.
     const float vz = body ? (glm::inverse(body->transform().rotation()) * body->velocity()).z : 0.0f;
 
-    float wantedHeading = headingOf(carT.rotation());
+    float wantedHeading = headingOf(carT.drawnRotation());
     const float wantedHeight = carPos.y + height;
     const float currentHeading = headingOf(transform().rotation());
     const float currentHeight = transform().position().y;

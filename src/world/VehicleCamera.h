@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
-#include "world/RigCamera.h"
+#include "platform/visual/Camera.h"
 
 namespace pk {
 class RigidBody;
@@ -16,7 +16,7 @@ public:
     static inline pk::Ref<VehicleCamera> Instance;
 
 private:
-    pk::Ref<RigCamera> cam;
+    pk::Ref<pk::Camera> cam;
     pk::Ref<pk::SceneObject> playerCar_;  // the object whose transform is followed
     pk::Ref<pk::RigidBody> playerRigid;
 
@@ -45,7 +45,7 @@ public:
     // Follows `player` and snaps the rig onto it.
     void SetPlayerCar(pk::SceneObject& player);
 
-    RigCamera* camera() const { return cam.get(); }
+    pk::Camera* camera() const { return cam.get(); }
     pk::RigidBody* playerBody() const { return playerRigid.get(); }
 
     void awake() override;

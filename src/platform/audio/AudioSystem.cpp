@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/Listener.h"
 #include "platform/audio/SoundOutput.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
@@ -105,15 +106,13 @@ void AudioSystem::tellWorld() {
     if (!worldKnown_ || background != background_) output_->receive({.kind = Kind::Background, .value = flag(background)});
     gamePaused_ = paused;
     background_ = background;
-    if (Engine* engine = Engine::currentOrNull()) {
-        if (SceneObject* camera = engine->findWithTag("MainCamera")) {
-            const Vec3 position = camera->transform().position();
-            const Vec3 right = camera->transform().right();
-            if (!worldKnown_ || position != listener_ || right != listenerRight_)
-                output_->receive({.kind = Kind::Listener, .position = position, .right = right});
-            listener_ = position;
-            listenerRight_ = right;
-        }
+    if (const Listener* ear = Listener::current()) {
+        const Vec3 position = ear->transform().position();
+        const Vec3 right = ear->transform().right();
+        if (!worldKnown_ || position != listener_ || right != listenerRight_)
+            output_->receive({.kind = Kind::Listener, .position = position, .right = right});
+        listener_ = position;
+        listenerRight_ = right;
     }
     worldKnown_ = true;
 }

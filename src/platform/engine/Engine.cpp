@@ -662,6 +662,7 @@ void Engine::frame(double dt) {
         ++Time::steps_;
         Time::inFixedStep_ = false;
     }
+    Time::stepFraction_ = std::clamp(stepAccumulator_ / Time::kFixedStep, 0.0, 1.0);
     stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepsBegin).count();
 
     // 4. start steps, then per-frame steps

@@ -19,6 +19,7 @@ void Time::reset() {
     delta_ = unscaledDelta_ = time_ = unscaledTime_ = 0.0;
     frames_ = steps_ = 0;
     inFixedStep_ = false;
+    stepFraction_ = 0.0;
 }
 
 }  // namespace pk

@@ -19,6 +19,9 @@ public:
     static std::int64_t frameCount() { return frames_; }     // frames begun so far
     static std::int64_t stepCount() { return steps_; }       // physics steps run so far
     static bool inFixedStep() { return inFixedStep_; }
+    // How far the frame is into the next physics step (0..1): the share by which drawn poses
+    // are blended from the latest step's start to its end.
+    static double stepFraction() { return stepFraction_; }
 
 private:
     friend class Engine;
@@ -32,6 +35,7 @@ private:
     static inline std::int64_t frames_ = 0;
     static inline std::int64_t steps_ = 0;
     static inline bool inFixedStep_ = false;
+    static inline double stepFraction_ = 0.0;
 };
 
 }  // namespace pk

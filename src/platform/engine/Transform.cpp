@@ -18,17 +18,21 @@ void Transform::moved() {
     for (auto& child : owner_.children()) child->transform().moved();
 }
 
+namespace {
+glm::mat4 poseMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    glm::mat4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = glm::vec4(position, 1.0f);
+    return m;
+}
+}  // namespace
+
 void Transform::refresh() const {
     if (!stale_) return;
     const bool own = localPosition_ == Vec3(0.0f) && localRotation_ == identityRotation() && localScale_ == Vec3(1.0f);
-    glm::mat4 local(1.0f);
-    if (!own) {
-        local = glm::mat4_cast(localRotation_);
-        local[0] *= localScale_.x;
-        local[1] *= localScale_.y;
-        local[2] *= localScale_.z;
-        local[3] = glm::vec4(localPosition_, 1.0f);
-    }
+    const glm::mat4 local = own ? glm::mat4(1.0f) : poseMatrix(localPosition_, localRotation_, localScale_);
     if (const Transform* p = parent()) {
         p->refresh();
         ++p->freshChildren_;
@@ -43,6 +47,35 @@ void Transform::refresh() const {
         identity_ = own;
     }
     stale_ = false;
+}
+
+bool Transform::blending() const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t->blendingHere()) return true;
+    return false;
+}
+
+glm::mat4 Transform::drawnLocal() const {
+    if (!blendingHere()) return poseMatrix(localPosition_, localRotation_, localScale_);
+    const float share = static_cast<float>(Time::stepFraction());
+    return poseMatrix(glm::mix(stepFromPosition_, localPosition_, share), glm::slerp(stepFromRotation_, localRotation_, share),
+                      localScale_);
+}
+
+glm::mat4 Transform::drawnMatrix() const {
+    if (!blending()) {
+        refresh();
+        return world_;
+    }
+    const Transform* p = parent();
+    return p ? p->drawnMatrix() * drawnLocal() : drawnLocal();
+}
+
+Quat Transform::drawnRotation() const {
+    if (!blending()) return rotation();
+    const Quat local = blendingHere() ? glm::slerp(stepFromRotation_, localRotation_, static_cast<float>(Time::stepFraction())) : localRotation_;
+    const Transform* p = parent();
+    return p ? p->drawnRotation() * local : local;
 }
 
 std::uint64_t Transform::version() const {

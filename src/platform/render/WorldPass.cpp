@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Registry.h"
 #include "platform/render/CarMeshes.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/visual/Camera.h"
 
 namespace pk {
 
@@ -50,21 +49,11 @@ UnitMesh unitMesh(MeshKind kind, const std::string& model) {
     return MeshLibrary::box();
 }
 
-// A component's reflected number, when it has one that is finite.
-std::optional<float> numberField(const Component& c, const char* name) {
-    try {
-        const Json v = Registry::field(c, name);
-        if (v.is_number() && std::isfinite(v.get<float>())) return v.get<float>();
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
 bool isCarPart(MeshKind kind) { return kind == MeshKind::CarBody || kind == MeshKind::CarCabin || kind == MeshKind::CarGlass; }
 
 WorldInstance instanceOf(const Visual& v) {
     const Transform& t = v.object().transform();
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.drawnPosition()) * glm::mat4_cast(t.drawnRotation());
     m = glm::scale(m, t.lossyScale());
     if (v.mesh() == MeshKind::Wheel) {
         // About the wheel's own rest position: up with the suspension, turned by the steering,
@@ -149,8 +138,10 @@ void WorldPass::gather(Engine& engine) {
     for (Visual* v : engine.all<Visual>()) {
         if (!v->enabled() || !v->object().activeInHierarchy()) continue;
         Cached& c = cache_[v];
-        const std::uint64_t tv = v->object().transform().version();
-        if (c.visualVersion != v->version() || c.transformVersion != tv) {
+        const Transform& t = v->object().transform();
+        const std::uint64_t tv = t.version();
+        // A pose blending between physics steps is drawn somewhere new each frame.
+        if (c.visualVersion != v->version() || c.transformVersion != tv || t.blending()) {
             c.instance = instanceOf(*v);
             c.instance.meshId = sharedMesh(v->mesh(), isCarPart(v->mesh()) ? v->model() : std::string());
             c.visualVersion = v->version();
@@ -317,26 +308,13 @@ void WorldPass::drawBatches(bool translucent, bool shadowPass) {
     }
 }
 
-WorldPass::CameraView WorldPass::cameraOf(Engine& engine) {
-    // The camera: of the live objects tagged "MainCamera", the one whose camera has the
-    // highest depth (an extra camera stacked over the rig's draws last, so it is what shows);
-    // its field of view from whatever camera component it carries.
+WorldPass::CameraView WorldPass::cameraOf(Engine&) {
     CameraView view;
     view.look = glm::quatLookAtLH(glm::normalize(Vec3(0, -0.5f, 1)), Vec3(0, 1, 0));
-    float bestDepth = -std::numeric_limits<float>::infinity();
-    for (SceneObject* camera : engine.findAllWithTag("MainCamera")) {
-        if (!camera->activeInHierarchy()) continue;
-        float depth = 0.0f, cameraFov = view.fieldOfView;
-        for (const auto& c : camera->components()) {
-            if (!c->enabled() || !Registry::find(c->typeName())) continue;
-            if (const auto f = numberField(*c, "fieldOfView")) cameraFov = std::clamp(*f, 5.0f, 150.0f);
-            if (const auto d = numberField(*c, "depth")) depth = *d;
-        }
-        if (depth <= bestDepth) continue;
-        bestDepth = depth;
-        view.eye = camera->transform().position();
-        view.look = camera->transform().rotation();
-        view.fieldOfView = cameraFov;
+    if (const Camera* camera = Camera::main()) {
+        view.eye = camera->eye();
+        view.look = camera->look();
+        view.fieldOfView = camera->drawnFieldOfView();
     }
     return view;
 }

@@ -31,8 +31,8 @@ struct WorldInstance {
 
 // The 3D world: a sky with fog towards the horizon, a sun with a shadow map, hemisphere
 // ambient light, flat-shaded low-poly shapes from every visual component, drawn instanced:
-// one draw call per shape and pass (a dented body is a shape of its own). The camera is the
-// live "MainCamera" of the highest depth.
+// one draw call per shape and pass (a dented body is a shape of its own), each at its drawn
+// pose (blended between physics steps). The frame is seen through Camera::main().
 class WorldPass {
 public:
     static constexpr int kShadowSize = 2048;
@@ -59,7 +59,7 @@ public:
         Quat look{1.0f, 0.0f, 0.0f, 0.0f};
         float fieldOfView = 60.0f;
     };
-    // Where the frame is seen from: the live "MainCamera" of the highest depth.
+    // Where the frame is seen from: the main camera's drawn pose (a default view without one).
     static CameraView cameraOf(Engine& engine);
 
     // What the frame shows, without GL; a shape is worked out again only when its visual or
