@@ -14,8 +14,8 @@
 #include "garage/ShopScript.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/visual/Camera.h"
 #include "platform/visual/Visual.h"
-#include "world/RigCamera.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const pk::Vec2 kScreens[] = {{1920.0f, 1080.0f}, {1440.0f, 1080.0f}, {2520.0f, 1
 // Where the car's shapes land on screen, seen through the showroom's camera as the world pass
 // draws it, over a whole turn of the turntable.
 pk::ScreenRect carOnScreen(pk::SceneObject& model, const pk::SceneObject& cameraObject, pk::Vec2 screen) {
-    const float fov = cameraObject.get<RigCamera>()->fieldOfView;
+    const float fov = cameraObject.get<pk::Camera>()->fieldOfView;
     const pk::Vec3 eye = cameraObject.transform().position();
     const pk::Quat look = cameraObject.transform().rotation();
     const glm::mat4 view = glm::lookAt(eye, eye + look * pk::Vec3(0, 0, 1), look * pk::Vec3(0, 1, 0));
