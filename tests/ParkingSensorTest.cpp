@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "core/PlayerAids.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/vehicle/Vehicle.h"
 #include "scenes/BuildList.h"
 #include "scenes/CarRig.h"
 #include "sounds/GameSounds.h"
@@ -118,6 +120,39 @@ TEST_F(ParkingSensorTest, TheBeepsQuickenAsTheWallNearsAndHoldBelowThirtyCentime
     at(4.0f);
     ear->frames(0.3);
     EXPECT_EQ(soundingShare(ear->now() - 0.2, ear->now()), 0.0);
+}
+
+// Creeping past a parked car 60 cm off the right side: the corner rays find it as the front
+// comes level with it, the beeps run while it is alongside, and stop once it is behind.
+TEST_F(ParkingSensorTest, SlidingPastAParkedCarBeepsWhileItIsAlongside) {
+    start();
+    auto& parked = pk::create("ParkedCar");
+    parked.isStatic = true;
+    const float gap = 0.6f;
+    parked.transform().setPosition(pk::Vec3(sensor->sideFace + gap + 0.9f, 0.7f, -10.0f));
+    parked.add<pk::BoxCollider>().size = pk::Vec3(1.8f, 1.4f, 4.2f);
+    at(kWallFace + 15.0f);  // its front bumper 2 m short of the parked car's rear
+    auto& car = *this->car->get<pk::Vehicle>();
+    ear->frames(0.5);
+    EXPECT_EQ(sensor->nearest, -1.0f);
+    car.throttle = 1.0f / 3.0f;  // a crawl, about 7 km/h
+    float closest = -1.0f;
+    int framesAlongside = 0;
+    const double from = ear->now();
+    for (int i = 0; i < 5 * 60 && this->car->transform().position().z < -10.0f + 2.1f + 3.0f; ++i) {
+        ear->frames(1.0 / 60.0);
+        if (sensor->nearest >= 0.0f) {
+            ++framesAlongside;
+            closest = closest < 0.0f ? sensor->nearest : std::min(closest, sensor->nearest);
+        }
+    }
+    EXPECT_GT(framesAlongside, 60) << "alongside for a second or more";
+    EXPECT_NEAR(closest, gap, 0.05f);
+    EXPECT_GE(beepsHeard(from, ear->now()), 3);
+    car.throttle = 0.0f;
+    car.brake = 1.0f;
+    ear->frames(0.5);
+    EXPECT_EQ(sensor->nearest, -1.0f) << "past it";
 }
 
 TEST_F(ParkingSensorTest, TheBeepsNeverCutTheEffectsPlaying) {

@@ -163,6 +163,26 @@ TEST_F(CarSoundTest, TheEnginesNoteRisesWithTheRevs) {
     EXPECT_GT(last, idle * 1.5);
 }
 
+// A full pedal from rest, in gear: the clutch slips and the note climbs at once, long before
+// the wheels alone would turn the engine past idle.
+TEST_F(CarSoundTest, TheEnginesNoteClimbsAtALaunchFromRest) {
+    pk::Vehicle& v = car();
+    Ear ear(engine);
+    v.engineSound->play();
+    ear.frames(2.0, pk::Time::kFixedStep);
+    const double idle = ear.pitchHz(ear.now() - 0.3, ear.now(), 30.0, 200.0);
+    v.throttle = 1.0f;
+    double last = idle;
+    for (int i = 0; i < 3; ++i) {
+        ear.frames(1.0 / 6.0, pk::Time::kFixedStep);
+        const double now = ear.pitchHz(ear.now() - 0.1, ear.now(), 30.0, 200.0);
+        EXPECT_GT(now, last * (i == 0 ? 1.15 : 0.98)) << "window " << i;
+        last = now;
+    }
+    EXPECT_GE(last, idle * 1.3) << "half a second into the launch";
+    EXPECT_LT(v.speedKmh(), 20.0f) << "the car is only getting going";
+}
+
 TEST_F(CarSoundTest, TheTyresSquealWhileTheySlideAndNotWhileTheyGrip) {
     pk::Vehicle& v = car();
     Ear ear(engine);

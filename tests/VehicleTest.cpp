@@ -293,6 +293,39 @@ TEST_F(VehicleTest, EngineSoundFollowsTheRevs) {
     EXPECT_FLOAT_EQ(sound.pitch(), v.enginePitch());  // the source carries it to the output
 }
 
+// A full pedal revs the engine before the car moves: the clutch slipping at a launch, or
+// the engine free in neutral or against the held brake; lifting off, it settles to idle. The
+// revs are heard only: the car moves as it did.
+TEST_F(VehicleTest, TheEngineRevsWithThePedalBeforeTheCarMovesAndSettlesOnLiftOff) {
+    const struct {
+        const char* name;
+        bool neutral;
+        float brake;
+    } cases[] = {{"launch", false, 0.0f}, {"neutral", true, 0.0f}, {"brake held", false, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vehicle& v = settledCar();
+        const float idleRpm = v.rpm(), idlePitch = v.enginePitch();
+        EXPECT_NEAR(idleRpm, v.engine.idleRpm, 1.0f);
+        v.neutral = c.neutral;
+        v.brake = c.brake;
+        v.throttle = 1.0f;
+        seconds(0.5);
+        EXPECT_GE(v.enginePitch(), 1.3f * idlePitch);
+        EXPECT_GT(v.rpm(), idleRpm + 0.3f * (v.engine.maxRpm - v.engine.idleRpm));
+        if (c.neutral || c.brake > 0.0f) EXPECT_LT(v.speedKmh(), 1.0f) << "revs, and no drive";
+        v.throttle = 0.0f;
+        v.brake = 1.0f;
+        seconds(2.5);
+        EXPECT_LT(v.speedKmh(), 0.5f);
+        EXPECT_NEAR(v.rpm(), idleRpm, 100.0f) << "settled back";
+        EXPECT_NEAR(v.enginePitch(), idlePitch, 0.05f);
+        pk::destroy(v.object());
+        pk::destroy(*pk::find("Floor"));
+        engine.frame(pk::Time::kFixedStep);
+    }
+}
+
 TEST_F(VehicleTest, WithoutARigidBodyItLogsAndDoesNothing) {
     auto& o = pk::create("Shell");
     const std::size_t before = pk::Log::count();

@@ -158,6 +158,7 @@ void buildCar(pk::SceneObject& car, const CarSpec& entry, std::size_t bodyVertic
     sensor.frontBumper = box.centre.z + box.size.z * 0.5f;
     sensor.rearBumper = box.centre.z - box.size.z * 0.5f;
     sensor.halfWidth = box.size.x * 0.5f - 0.1f;
+    sensor.sideFace = box.size.x * 0.5f;
     sensor.rayHeight = std::max(bottom + 0.15f, box.centre.y - box.size.y * 0.25f);
     sensor.beep = sounds::gameClip("ProximityBeep");
     sensor.tone = sounds::gameClip("ProximityTone");

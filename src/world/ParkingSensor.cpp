@@ -47,18 +47,20 @@ float ParkingSensor::measure() const {
     if (!car) return -1.0f;
     if (const auto* vehicle = car->get<pk::Vehicle>(); vehicle && std::abs(vehicle->speedKmh()) > kActiveKmh) return -1.0f;
     const pk::Transform& frame = car->transform();
-    const pk::Vec3 ahead = frame.forward();
     auto& physics = pk::PhysicsWorld::current();
     float best = -1.0f;
+    // One ray from a point just off the car's skin (car space) along a direction (car space).
+    auto cast = [&](pk::Vec3 from, pk::Vec3 along) {
+        const auto hit = physics.raycast(frame.transformPoint(from + along * kClearance), frame.rotation() * along, kRangeMetres);
+        if (!hit || std::abs(hit->normal.y) > kGroundNormalY || partOf(hit->object.get(), *car)) return;
+        const float metres = hit->distance + kClearance;
+        if (best < 0.0f || metres < best) best = metres;
+    };
     for (const float face : {frontBumper, rearBumper}) {
         const float sign = face >= 0.0f ? 1.0f : -1.0f;
-        for (const float x : {-halfWidth, 0.0f, halfWidth}) {
-            const pk::Vec3 from = frame.transformPoint(pk::Vec3(x, rayHeight, face + sign * kClearance));
-            const auto hit = physics.raycast(from, ahead * sign, kRangeMetres);
-            if (!hit || std::abs(hit->normal.y) > kGroundNormalY || partOf(hit->object.get(), *car)) continue;
-            const float metres = hit->distance + kClearance;
-            if (best < 0.0f || metres < best) best = metres;
-        }
+        for (const float x : {-halfWidth, 0.0f, halfWidth}) cast(pk::Vec3(x, rayHeight, face), pk::Vec3(0, 0, sign));
+        const float z = face - sign * kCornerInset;
+        for (const float side : {-1.0f, 1.0f}) cast(pk::Vec3(side * sideFace, rayHeight, z), pk::Vec3(side, 0, 0));
     }
     return best;
 }
@@ -112,6 +114,7 @@ void ParkingSensor::reflect(pk::Reflector<ParkingSensor>& r) {
     r.field("frontBumper", &ParkingSensor::frontBumper)
         .field("rearBumper", &ParkingSensor::rearBumper)
         .field("halfWidth", &ParkingSensor::halfWidth)
+        .field("sideFace", &ParkingSensor::sideFace)
         .field("rayHeight", &ParkingSensor::rayHeight)
         .field("enabledBySetting", &ParkingSensor::enabledBySetting)
         .field("nearest", &ParkingSensor::nearest)

@@ -5,7 +5,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 
-// Parking beeps: rays from both bumpers find the nearest obstacle ahead or behind the car;
+// Parking beeps: rays from both bumpers find the nearest obstacle ahead or behind the car,
+// and rays from its four corners outward the nearest beside it (a parked car slid past);
 // the closer it is, the faster the beeps, and below kContinuousMetres the tone holds. The
 // beeps play on this object's own audio source, so they never cut the game's effects, and
 // follow the sound switch and the vehicle level like the car's other sounds. The component
@@ -21,15 +22,17 @@ public:
     // Parking speeds only: faster than this the car is driving past, not parking.
     static constexpr float kActiveKmh = 15.0f;
 
-    // The car's bumper faces along its z axis, its half width and the rays' height, in the
-    // car's own space.
-    float frontBumper = 2.0f, rearBumper = -2.0f, halfWidth = 0.8f, rayHeight = 0.5f;
+    // The car's bumper faces along its z axis, the bumper rays' offset either side of the
+    // middle, its side faces along x and the rays' height, in the car's own space.
+    float frontBumper = 2.0f, rearBumper = -2.0f, halfWidth = 0.8f, sideFace = 0.9f, rayHeight = 0.5f;
+    // How far in from each bumper the side rays start.
+    static constexpr float kCornerInset = 0.3f;
     pk::ClipRef beep, tone;
     // The player's beeps switch, read from the store when the sensor starts (absent: on).
     bool enabledBySetting = true;
 
-    // Metres from a bumper to the nearest obstacle in range; -1 when none (read by tests and
-    // the driver).
+    // Metres from a bumper or a side to the nearest obstacle in range; -1 when none (read by
+    // tests and the driver).
     float nearest = -1.0f;
     // Seconds between beeps now; 0 while the tone holds or nothing is near.
     float interval = 0.0f;

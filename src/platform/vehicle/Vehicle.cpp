@@ -105,6 +105,7 @@ void Vehicle::makeActive() { active_ = Ref<Vehicle>(this); }
 void Vehicle::awake() {
     if (claimActiveOnAwake) makeActive();
     rpm_ = engine.idleRpm;
+    revs_ = engine.idleRpm;
     pitch_ = idlePitch;
 }
 
@@ -256,6 +257,19 @@ void Vehicle::updateEngine(float dt, float forwardSpeed) {
     }
 }
 
+void Vehicle::updateRevs(float dt, float gas, bool clutchOpen, float drive) {
+    const float span = engine.maxRpm - engine.idleRpm;
+    float target = rpm_;
+    if (clutchOpen)
+        target = engine.idleRpm + gas * span * 0.9f;
+    else  // the clutch slips until the wheels turn the engine faster than the pedal holds it
+        target = std::max(rpm_, engine.idleRpm + gas * drive * engine.launchShare * span);
+    target = std::clamp(target, engine.idleRpm, engine.maxRpm);
+    // An engine spins up quicker than it winds down.
+    const float rate = target > revs_ ? kRevsRise : kRevsFall;
+    revs_ += (target - revs_) * std::min(1.0f, dt * rate);
+}
+
 void Vehicle::fixedUpdate() {
     if (!ensureRig()) return;
     const float dt = float(Time::kFixedStep);
@@ -290,16 +304,19 @@ void Vehicle::fixedUpdate() {
 
     float driveForce = 0.0f;  // per driven wheel, newtons
     float overrun = 1.0f;     // how far the engine holds the car back instead
+    float share = 0.0f;       // of the engine's drive the pedal asks for now
     if (inGear && gas > 0.0f) {
         float asked = crawlKmh * std::pow(gas / std::max(crawlPedal, 0.01f), pedalProgression);
         if (gear_ < 0) asked = std::min(asked, reverseCapKmh);
         // Full drive until about 2 km/h short of the speed asked for, then less and less;
         // faster than asked (downhill), the engine brakes.
-        const float share = std::clamp((asked - geared) / 2.0f, 0.0f, 1.0f);
+        share = std::clamp((asked - geared) / 2.0f, 0.0f, 1.0f);
         overrun = std::clamp((geared - asked) / 2.0f, 0.0f, 1.0f);
         if (pedal == 0.0f && rpm_ < engine.maxRpm) driveForce = engine.torqueAt(rpm_) * gas * share * ratio / radius / float(driven);
         if (gear_ < 0) driveForce = -driveForce;
     }
+    // The brake cuts the drive (below), so a pedal pressed with it revs the engine freely.
+    updateRevs(dt, gas, !inGear || pedal > 0.0f, pedal > 0.0f ? 0.0f : share);
 
     // With the pedal up the engine holds the car back, fading out as the wheels stop.
     float engineBrake = 0.0f;  // impulse per driven wheel
@@ -344,7 +361,7 @@ void Vehicle::fixedUpdate() {
 
 void Vehicle::update() {
     const float span = std::max(1.0f, engine.maxRpm - engine.idleRpm);
-    const float load = std::clamp((rpm_ - engine.idleRpm) / span, 0.0f, 1.0f);
+    const float load = std::clamp((revs_ - engine.idleRpm) / span, 0.0f, 1.0f);
     pitch_ = idlePitch + (fullPitch - idlePitch) * load;
     if (AudioSource* s = engineSound.get()) {
         s->setPitch(pitch_);

@@ -60,6 +60,8 @@ struct EngineDef {
     float shiftDownRpm = 2500.0f;
     float shiftTime = 0.25f;  // seconds without drive while a gear goes in
     float engineBraking = 0.15f;  // of the peak torque, against the wheels with the pedal up
+    // Of the range above idle: the revs a full pedal holds while the clutch slips at a launch.
+    float launchShare = 0.45f;
     // The torque curve at an rpm (linear between points, flat beyond the ends).
     float torqueAt(float rpm) const;
 };
@@ -147,7 +149,10 @@ public:
     void setSemiAutomatic(bool on) { semiAutomaticShifting = on; }
     bool shifting() const { return shiftTimer_ > 0.0f; }
 
-    float rpm() const { return rpm_; }
+    // The engine's speed as heard: the drivetrain's, or more while the clutch slips at a
+    // launch or the engine runs free (neutral, a shift, the brake held). The drive and the
+    // shifting read the drivetrain's alone, so the revs change nothing in how the car moves.
+    float rpm() const { return revs_; }
     // True while the car is held at a standstill (no pedal, nearly stopped).
     bool holding() const { return holding_; }
     // Speed along the car's heading; forwardSpeedKmh is negative when rolling backwards.
@@ -191,14 +196,17 @@ private:
     bool ensureRig();
     void dropRig();
     void updateEngine(float dt, float forwardSpeed);
+    void updateRevs(float dt, float gas, bool clutchOpen, float drive);
     void updateTyreSound();
     float drivenRadius() const;
     static constexpr float kSqueakFreeKmh = 5.0f;  // slower than this, a sliding tyre makes no squeal
+    static constexpr float kRevsRise = 8.0f, kRevsFall = 3.0f;  // per second, of the way to the revs asked for
 
     std::unique_ptr<Rig> rig_;
     int gear_ = 0;
     float shiftTimer_ = 0.0f;
-    float rpm_ = 900.0f;
+    float rpm_ = 900.0f;   // the drivetrain's: the wheels' speed through the gear (free in neutral)
+    float revs_ = 900.0f;  // the engine's, for its sound
     float steerNow_ = 0.0f;
     float pitch_ = 0.8f;
     float slip_ = 0.0f;
