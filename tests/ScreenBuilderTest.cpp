@@ -192,7 +192,7 @@ TEST_F(ScreenBuilderTest, ATemplateNamesOneObjectOfAFile) {
     auto& offer = pk::instantiate(pk::ScreenBuilder::templateOf(path, "UnlockCar3"), &parent);
     EXPECT_EQ(offer.path(), "Parent/UnlockCar3");
     ASSERT_NE(offer.find("Get"), nullptr);
-    EXPECT_NE(offer.find("Info")->get<pk::Text>()->text().find("500"), std::string::npos);
+    EXPECT_EQ(offer.find("Price")->get<pk::Text>()->text(), "500");
 
     auto missing = pk::ScreenBuilder::templateOf(path, "UnlockCar9");
     auto& empty = pk::instantiate(missing, &parent);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/UiLayout.h"
@@ -35,6 +36,18 @@ public:
         return o && layout_.find(o);
     }
     const pk::UiLayout& layout() const { return layout_; }
+    // Every shown object under the one at `path` (not itself), in drawing order.
+    std::vector<const pk::UiNode*> under(const std::string& path) const {
+        std::vector<const pk::UiNode*> out;
+        const pk::SceneObject* root = engine_->findPath(path);
+        for (const pk::UiNode& node : layout_.nodes())
+            for (const pk::SceneObject* o = node.object->parent(); root && o; o = o->parent())
+                if (o == root) {
+                    out.push_back(&node);
+                    break;
+                }
+        return out;
+    }
 
 private:
     pk::UiLayout layout_;

@@ -81,8 +81,10 @@ void RunRecorder::won() {
 }
 
 void RunRecorder::showBest() {
-    if (pk::SceneObject* panel = bestTimePanel.get()) panel->setActive(best.has_value());
-    if (best && bestTimeText) bestTimeText->setText(format(best->seconds));
+    for (BestTimeLabel& label : bestTimeLabels) {
+        if (pk::SceneObject* panel = label.panel.get()) panel->setActive(best.has_value());
+        if (best && label.value) label.value->setText(format(best->seconds));
+    }
 }
 
 std::string RunRecorder::format(float seconds) {

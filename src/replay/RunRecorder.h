@@ -23,8 +23,13 @@ public:
     float levelSeconds = 0.0f;        // the countdown's time at the start
     std::filesystem::path ghostFile;  // where this level's best park is kept ("": nowhere)
     std::optional<GhostFile::Run> best;
-    pk::Ref<pk::SceneObject> bestTimePanel;  // the header's "BestTime", shown once there is a best
-    pk::Ref<pk::Text> bestTimeText;
+    // Where the best time shows (the header's "BestTime", the win screen's): each panel shown
+    // once there is a best, its text the time.
+    struct BestTimeLabel {
+        pk::Ref<pk::SceneObject> panel;
+        pk::Ref<pk::Text> value;
+    };
+    std::vector<BestTimeLabel> bestTimeLabels;
     pk::Ref<FailureReplay> failureReplay;    // null while the replay is switched off
 
     static constexpr int kReplaySteps = 250;  // five seconds of physics steps

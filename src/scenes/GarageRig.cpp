@@ -62,17 +62,6 @@ pk::SceneObject* part(pk::SceneObject& root, const std::string& path) {
 
 pk::Template garagePart(const std::string& name) { return pk::ScreenBuilder::templateOf(screenPath("GarageParts"), name); }
 
-// A car's picture drawn in its paint: the shapes named "Paint" and "Cabin" take the colour.
-pk::SceneObject& carPicture(pk::SceneObject& parent, const CarSpec& car, const std::string& name, pk::Vec2 at) {
-    auto& picture = pk::instantiate(garagePart("CarPicture"), &parent);
-    picture.name = name;
-    if (auto* rect = picture.get<pk::RectTransform>()) rect->anchoredPosition = at;
-    for (const char* shape : {"Paint", "Cabin"})
-        if (auto* o = picture.find(shape))
-            if (auto* image = o->get<pk::Image>()) image->setColor(car.model.paint);
-    return picture;
-}
-
 void takeShopControls(pk::SceneObject& ui, Garage& g) {
     g.showroomUI = ui;
     auto* shop = ui.get<ShopScript>();
@@ -147,6 +136,17 @@ void takeCarList(pk::SceneObject& panel, Garage& g) {
 }
 
 }  // namespace
+
+// The shapes named "Paint" and "Cabin" take the car's colour.
+pk::SceneObject& carPicture(pk::SceneObject& parent, const CarSpec& car, const std::string& name, pk::Vec2 at) {
+    auto& picture = pk::instantiate(garagePart("CarPicture"), &parent);
+    picture.name = name;
+    if (auto* rect = picture.get<pk::RectTransform>()) rect->anchoredPosition = at;
+    for (const char* shape : {"Paint", "Cabin"})
+        if (auto* o = picture.find(shape))
+            if (auto* image = o->get<pk::Image>()) image->setColor(car.model.paint);
+    return picture;
+}
 
 Garage buildGarage(pk::SceneObject& canvas, const GarageWiring& wiring) {
     Garage g;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 
 namespace pk {
@@ -14,6 +15,7 @@ class Text;
 class ShopScript;
 class AllCarMenu;
 class UnlockNewCars;
+struct CarSpec;
 
 // The main menu's garage: the 3D showroom with one model per car, the shop's controls and
 // the car list. The menu builder calls buildGarage inside the "MainMenu" scene build, under
@@ -69,6 +71,9 @@ struct Garage {
 // Builds the showroom, the shop's controls, the notices' parent and the car list under
 // `canvas`, with every ShopScript and AllCarMenu field wired.
 Garage buildGarage(pk::SceneObject& canvas, const GarageWiring& wiring = {});
+
+// A car's picture drawn in its paint (GarageParts' "CarPicture"), named `name`, under `parent` at `at`.
+pk::SceneObject& carPicture(pk::SceneObject& parent, const CarSpec& car, const std::string& name, pk::Vec2 at);
 
 // Makes `buttonObject` (which carries a Button) the new-car offer's button: adds an
 // UnlockNewCars to it with `btn` set, so its click takes the player back to the main menu

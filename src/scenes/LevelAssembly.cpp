@@ -268,7 +268,7 @@ void buildLevel(const LevelDescription& level) {
     const ResultScreens screens = buildResultScreens(canvas, info);
     buildCameraRig(pk::Engine::current().activeScene());
     buildSpawner(level.start, carTemplates());
-    buildReplayRig({level.time, controls.header.get(), screens.loseScreen.get()});
+    buildReplayRig({level.time, controls.header.get(), screens.loseScreen.get(), screens.winScreen.get()});
 
     for (const Prop& prop : level.props) {
         switch (prop.kind) {

@@ -58,10 +58,11 @@ void buildReplayRig(const ReplayRigInfo& info) {
             recorder.best.reset();
         }
     }
-    if (info.header)
-        if (pk::SceneObject* best = info.header->find("BestTime")) {
-            recorder.bestTimePanel = best;
-            if (pk::SceneObject* value = best->find("Value")) recorder.bestTimeText = value->get<pk::Text>();
+    const std::pair<pk::SceneObject*, const char*> labels[] = {{info.header, "BestTime"}, {info.winScreen, "Panel/BestTime"}};
+    for (const auto& [holder, path] : labels)
+        if (pk::SceneObject* best = holder ? holder->find(path) : nullptr) {
+            pk::SceneObject* value = best->find("Value");
+            recorder.bestTimeLabels.push_back({best, value ? value->get<pk::Text>() : nullptr});
         }
 
     if (recorder.best && replay::switchedOn(replay::kGhostKey)) {

@@ -1,13 +1,36 @@
 #include "scenes/ResultScreensRig.h"
 
 #include "frontend/LoadingScreen.h"
+#include "garage/CarTable.h"
+#include "level/GameWin.h"
 #include "level/TimerScript.h"
 #include "level/UiManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenBuilder.h"
+#include "platform/ui/Text.h"
+#include "scenes/GarageRig.h"
 #include "scenes/ScreenFiles.h"
 
 namespace scenes {
+
+namespace {
+
+// The offer of car `car` as its file lays it out, with that car's name, picture and price
+// from the car table.
+pk::Template offerOf(const pk::Template& offer, int car) {
+    const CarSpec* spec = CarTable::game().car(car);
+    if (!offer || !spec) return offer;
+    return pk::Template{offer.name, [build = offer.build, spec = *spec](pk::SceneObject& root) {
+                            build(root);
+                            const std::pair<const char*, std::string> texts[] = {{"CarName", spec.name}, {"Price", spec.priceLabel()}};
+                            for (const auto& [path, words] : texts)
+                                if (pk::SceneObject* o = root.find(path))
+                                    if (auto* text = o->get<pk::Text>()) text->setText(words);
+                            if (pk::SceneObject* picture = root.find("Picture")) carPicture(*picture, spec, "Car", pk::Vec2(0.0f));
+                        }};
+}
+
+}  // namespace
 
 const std::vector<std::string>& loadingTargets() {
     // The loading panel's own file holds them, so the panel and the menu read one list.
@@ -32,6 +55,10 @@ ResultScreens buildResultScreens(pk::SceneObject& canvas, const ResultScreensInf
     const pk::ScreenBuild screens = pk::ScreenBuilder::build(screenPath("ResultScreens"), &canvas);
     out.winScreen = screens.top("WinScreen");
     out.loseScreen = screens.top("LoseScreen");
+    // Entry k is offered with k + 1 cars owned: the car it offers is car k + 1.
+    if (GameWin* win = out.winScreen ? out.winScreen->get<GameWin>() : nullptr)
+        for (std::size_t k = 0; k < win->CarToUnlocked.size(); ++k)
+            win->CarToUnlocked[k] = offerOf(win->CarToUnlocked[k], static_cast<int>(k) + 1);
     auto& loading = pk::instantiate(loadingPanelTemplate(), &canvas);
     loading.setActive(false);
     out.loadingPanel = loading;

@@ -1,0 +1,92 @@
+// The win and lose screens over a real level, laid out at a 16:9 phone's, a 4:3 tablet's and a
+// 21:9 phone's size: every label inside its panel, the panels clear of each other and of the
+// level's header behind them, and the new-car offer naming its car.
+#include "LevelPlayFixture.h"
+#include "ScreenLayout.h"
+#include "garage/CarTable.h"
+#include "level/UiManager.h"
+#include "platform/engine/Input.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+const pk::Vec2 kScreens[] = {{1920.0f, 1080.0f}, {1440.0f, 1080.0f}, {2520.0f, 1080.0f}};
+
+class ResultLayout : public LevelPlayFixture {
+protected:
+    void TearDown() override {
+        pk::Input::releaseAll();
+        GameFixture::TearDown();
+    }
+    void startRun() {
+        enterLevel(17);
+        pk::Input::setPointer(true);
+        frames(1);
+        pk::Input::setPointer(false);
+        car().throttle = 0.4f;
+        frames(30);
+        car().throttle = 0.0f;
+    }
+    // Each shown part of the panel at `path` lies inside it.
+    static void allInside(const ScreenLayout& laid, const std::string& path) {
+        const pk::ScreenRect panel = laid.rect(path);
+        for (const pk::UiNode* node : laid.under(path))
+            EXPECT_TRUE(inside(node->rect, panel)) << node->object->path() << " " << node->rect << " outside " << path << " " << panel;
+    }
+    // None of `panels` overlaps another or anything shown of the level's header.
+    static void apart(const ScreenLayout& laid, const std::vector<std::string>& panels) {
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            const pk::ScreenRect a = laid.rect(panels[i]);
+            for (std::size_t k = i + 1; k < panels.size(); ++k)
+                EXPECT_FALSE(overlap(a, laid.rect(panels[k]))) << panels[i] << " " << a << " over " << panels[k];
+            for (const pk::UiNode* node : laid.under("Canvas/CanvasHeader"))
+                EXPECT_FALSE(overlap(a, node->rect)) << panels[i] << " " << a << " over " << node->object->path() << " " << node->rect;
+        }
+    }
+};
+
+TEST_F(ResultLayout, TheWinPanelHoldsTheBestTimeAndTheOfferNamesItsCar) {
+    startRun();
+    UiManager::Instance->GameOver(true);
+    frames(5);
+    ASSERT_TRUE(engine->findPath("Canvas/WinScreen")->activeSelf());
+    const pk::SceneObject* best = engine->findPath("Canvas/WinScreen/Panel/BestTime");
+    ASSERT_TRUE(best && best->activeSelf()) << "the win shows the level's best time";
+    EXPECT_FALSE(best->find("Value")->get<pk::Text>()->text().empty());
+    const std::string offer = "Canvas/WinScreen/CarOffer/UnlockCar2";
+    ASSERT_TRUE(engine->findPath(offer)) << "one car owned and coins enough: the next car is offered";
+    EXPECT_EQ(engine->findPath(offer + "/CarName")->get<pk::Text>()->text(), CarTable::game().car(1)->name);
+    EXPECT_EQ(engine->findPath(offer + "/Price")->get<pk::Text>()->text(), "250");
+    EXPECT_TRUE(engine->findPath(offer + "/Picture/Car/Paint")) << "with the car's picture";
+    for (pk::Vec2 screen : kScreens) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        const ScreenLayout laid(*engine, screen);
+        allInside(laid, "Canvas/WinScreen/Panel");
+        allInside(laid, offer);
+        apart(laid, {"Canvas/WinScreen/Panel", offer});
+    }
+}
+
+TEST_F(ResultLayout, TheLosePanelsEachHoldTheirWordsAndStandApart) {
+    startRun();
+    CarController::Instance->transform().setPosition(pk::Vec3(0.0f, -6.0f, 5.0f));  // off the course
+    frames(100);  // past the lose screen's 1.5 s
+    const std::string lose = "Canvas/LoseScreen/";
+    ASSERT_TRUE(engine->findPath(lose + "ReplayReason")->activeSelf()) << "the replay says why";
+    for (const char* panel : {"Header", "ReplayReason"})
+        EXPECT_TRUE(engine->findPath(lose + panel)->get<pk::Image>()) << panel << " is a panel of its own";
+    // The three states of the screen: the options, the revive offer, the time-up notice.
+    for (const std::string shown : {"ResultOptions", "ReviveOffer", "TimeUp"}) {
+        SCOPED_TRACE(shown);
+        for (const std::string child : {"ResultOptions", "ReviveOffer", "TimeUp"}) engine->findPath(lose + child)->setActive(child == shown);
+        for (pk::Vec2 screen : kScreens) {
+            SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+            const ScreenLayout laid(*engine, screen);
+            for (const std::string panel : {std::string("Header"), std::string("ReplayReason"), shown}) allInside(laid, lose + panel);
+            apart(laid, {lose + "Header", lose + "ReplayReason", lose + shown});
+        }
+    }
+}
+
+}  // namespace
