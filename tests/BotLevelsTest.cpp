@@ -2,24 +2,100 @@
 // each must be won with at least a quarter of its time to spare, while holding the
 // accelerator down and steering straight ahead wins none after the first few. Each level's
 // time follows from its route, not from how fast the bot happens to be.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "bot/LevelRun.h"
 #include "bot/LevelTime.h"
+#include "level/CarController.h"
 #include "level/ParkScore.h"
 #include "platform/engine/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "world/CameraClearance.h"
+#include "world/VehicleCamera.h"
 
 namespace {
 
 constexpr int kLastPractice = scenes::kMainLevels + 1 + scenes::kPracticeLevels;
 constexpr int kNaiveMayWin = 3;  // the first levels are a straight drive into a bay
 
+// Whether the camera shows the car while the bot plays: at the start no wall, container or
+// parked car stands between the car and the camera on the ground plan, and after the first
+// second the line from the camera to the car's roof meets nothing that hides it.
+class CameraSight {
+public:
+    void operator()(double seconds) {
+        const VehicleCamera* rig = VehicleCamera::Instance.get();
+        const CarController* car = CarController::Instance.get();
+        if (!rig || !car || rig->object().childCount() == 0) return;
+        const pk::Vec3 camera = rig->object().child(0).transform().position();
+        const pk::Vec3 origin = car->transform().position();
+        if (seconds == 0.0) {
+            for (const pk::BoxCollider* box : blockers())
+                if (crossesOnPlan(*box, origin, camera)) startBlockers += (startBlockers.empty() ? "" : ", ") + box->object().name;
+            return;
+        }
+        if (seconds < 1.0) return;
+        const pk::Vec3 roof = roofOf(*car);
+        const pk::Vec3 line = roof - camera;
+        if (pk::PhysicsWorld::current().raycast(camera, line, glm::length(line), CameraClearance::kBlocksViewMask)) {
+            if (hiddenFrames++ == 0) firstHidden = seconds;
+        }
+    }
+    std::string startBlockers;
+    int hiddenFrames = 0;
+    double firstHidden = 0.0;
+
+private:
+    static std::vector<const pk::BoxCollider*> blockers() {
+        std::vector<const pk::BoxCollider*> found;
+        for (const auto& root : pk::Engine::current().activeScene().roots())
+            for (const pk::BoxCollider* box : root->getAllInChildren<pk::BoxCollider>(false))
+                if (box->object().layer == CameraClearance::kBlocksViewLayer && !box->isTrigger) found.push_back(box);
+        return found;
+    }
+    // The segment from `a` to `b`, seen from above, against the box's footprint.
+    static bool crossesOnPlan(const pk::BoxCollider& box, const pk::Vec3& a, const pk::Vec3& b) {
+        const pk::Transform& t = box.object().transform();
+        const pk::Quat inv = glm::inverse(t.rotation());
+        const pk::Vec3 la = inv * (a - t.position()) - box.center, lb = inv * (b - t.position()) - box.center;
+        const float half[2] = {box.size.x * 0.5f, box.size.z * 0.5f};
+        const float from[2] = {la.x, la.z}, d[2] = {lb.x - la.x, lb.z - la.z};
+        float enter = 0.0f, leave = 1.0f;
+        for (int i = 0; i < 2; ++i) {
+            if (std::abs(d[i]) < 1e-9f) {
+                if (std::abs(from[i]) > half[i]) return false;
+                continue;
+            }
+            float t0 = (-half[i] - from[i]) / d[i], t1 = (half[i] - from[i]) / d[i];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            if (enter > leave) return false;
+        }
+        return true;
+    }
+    // The top of the car's body, over its middle.
+    static pk::Vec3 roofOf(const CarController& car) {
+        for (const pk::BoxCollider* box : car.object().getAllInChildren<pk::BoxCollider>(false))
+            if (!box->isTrigger) {
+                const pk::Transform& t = box->object().transform();
+                return t.position() + t.rotation() * (box->center + pk::Vec3(0.0f, box->size.y * 0.5f, 0.0f));
+            }
+        return car.transform().position();
+    }
+};
+
 class BotLevelsTest : public GameFixture {
 protected:
-    bot::RunResult play(int index, RouteDriver::Mode mode, double seconds) {
+    bot::RunResult play(int index, RouteDriver::Mode mode, double seconds, const bot::FrameWatch& watch = {}) {
         launch(index);
-        bot::RunResult r = bot::playLevel(*engine, index, mode, seconds);
+        bot::RunResult r = bot::playLevel(*engine, index, mode, seconds, watch);
         pk::Input::releaseAll();
         return r;
     }
@@ -28,9 +104,13 @@ protected:
 TEST_F(BotLevelsTest, TheBotWinsEveryLevelWithTimeToSpareAndFullThrottleDoesNot) {
     std::printf("%-12s %8s %8s %8s  %s\n", "level", "bot s", "time s", "left s", "full throttle");
     for (int index = 1; index <= kLastPractice; ++index) {
-        const bot::RunResult r = play(index, RouteDriver::Mode::Route, 600.0);
+        CameraSight sight;
+        const bot::RunResult r = play(index, RouteDriver::Mode::Route, 600.0, std::ref(sight));
         ASSERT_TRUE(r.error.empty()) << index << ": " << r.error;
         const std::string name = engine->activeSceneName();
+        EXPECT_EQ(sight.startBlockers, "") << name << ": the camera starts behind these on the ground plan";
+        EXPECT_EQ(sight.hiddenFrames, 0) << name << ": the car's roof is hidden from the camera, first at "
+                                         << sight.firstHidden << " s";
         EXPECT_TRUE(r.won) << name << ": " << bot::describe(r);
         EXPECT_GE(r.timeLeft, 0.25f * r.levelTime) << name << ": " << bot::describe(r);
         // The bot parks as a careful player does: every level's loosest star is within reach.

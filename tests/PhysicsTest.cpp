@@ -294,6 +294,56 @@ TEST(PhysicsWorld, RaycastHonoursLayersDistanceAndTriggers) {
     EXPECT_GT(pk::Log::count(), before);
 }
 
+// The sphere stops where its surface meets the first face: its centre a radius short of it,
+// and a ray that would slip past an edge by less than the radius is still caught.
+TEST(PhysicsWorld, SphereCastStopsARadiusShortAndHonoursLayers) {
+    pk::Engine engine;
+    auto wall = [](const char* name, const Vec3& at, int layer, bool trigger) -> pk::SceneObject& {
+        auto& o = pk::create(name);
+        o.layer = layer;
+        o.transform().setLocalPosition(at);
+        auto& c = o.add<pk::BoxCollider>();
+        c.size = Vec3(4, 4, 1);
+        c.isTrigger = trigger;
+        return o;
+    };
+    wall("Sensor", Vec3(0, 0, 2), 0, true);
+    wall("Near", Vec3(0, 0, 5), 3, false);
+    wall("Far", Vec3(0, 0, 10), 8, false);
+    wall("Edge", Vec3(2.3f, 0, 7), 5, false);  // its face ends 0.3 m left of the line
+    auto& world = pk::PhysicsWorld::current();
+    struct Case {
+        const char* what;
+        float radius;
+        std::uint32_t mask;
+        float maxDistance;
+        const char* expect;  // nullptr: a miss
+        float distance;
+    };
+    const Case cases[] = {
+        {"all layers, triggers never", 0.5f, pk::PhysicsWorld::kAllLayers, 100, "Near", 4.0f},
+        {"near masked out: the edge within the radius", 0.5f, ~(1u << 3), 100, "Edge", 6.1f},  // 0.4 short of its corner
+        {"thinner than the gap to the edge", 0.2f, ~(1u << 3), 100, "Far", 9.3f},
+        {"short of the far face", 0.5f, 1u << 8, 8.9f, nullptr, 0},
+        {"empty mask", 0.5f, 0u, 100, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        auto hit = world.sphereCast(Vec3(0), c.radius, Vec3(0, 0, 2), c.maxDistance, c.mask);
+        if (!c.expect) {
+            EXPECT_FALSE(hit) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->object->name, c.expect) << c.what;
+        EXPECT_NEAR(hit->distance, c.distance, 0.03f) << c.what;
+    }
+
+    const std::size_t before = pk::Log::count();
+    EXPECT_FALSE(world.sphereCast(Vec3(0), 0.5f, Vec3(0), 10));
+    EXPECT_FALSE(world.sphereCast(Vec3(0), 0.0f, Vec3(0, 0, 1), 10));
+    EXPECT_GT(pk::Log::count(), before + 1);
+}
+
 TEST(PhysicsWorld, DeactivatedObjectsLeaveTheWorldAndComeBack) {
     pk::Engine engine;
     auto& floor = ground();

@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "scenes/CarRig.h"
+#include "world/CameraClearance.h"
 #include "world/Custom_cam_Script.h"
 #include "platform/visual/Camera.h"
 #include "world/VehicleCamera.h"
@@ -232,6 +233,75 @@ TEST_F(VehicleCameraTest, InstanceIsSetWhenCreated) {
     VehicleCamera& rig = makeRig();
     EXPECT_EQ(VehicleCamera::Instance.get(), &rig);
     EXPECT_EQ(rig.camera(), rig.object().child(0).get<pk::Camera>());
+}
+
+// --- the camera kept clear of what would hide the car ---------------------------------------
+
+class CameraClearanceTest : public VehicleCameraTest {
+protected:
+    pk::SceneObject& block(const char* name, const Vec3& at, const Vec3& size, int layer = CameraClearance::kBlocksViewLayer) {
+        auto& o = pk::create(name);
+        o.layer = layer;
+        o.isStatic = true;
+        o.transform().setPosition(at);
+        o.add<pk::BoxCollider>().size = size;
+        return o;
+    }
+    static Vec3 cameraAt(const VehicleCamera& rig) { return rig.object().child(0).transform().position(); }
+    static float pulledIn(const VehicleCamera& rig) { return rig.object().child(0).get<CameraClearance>()->pulledIn; }
+    // Nothing that hides the car between the camera and the point the rig looks at.
+    static bool seesTheCar(const VehicleCamera& rig) {
+        const Vec3 from = cameraAt(rig), to = rig.aimPoint();
+        return !pk::PhysicsWorld::current().raycast(from, to - from, glm::length(to - from), CameraClearance::kBlocksViewMask);
+    }
+};
+
+TEST_F(CameraClearanceTest, AWallBehindTheCarBringsTheCameraInWhileTheRigMovesAsWithout) {
+    makeCar();
+    VehicleCamera& rig = makeRig();
+    auto& wall = block("Wall", Vec3(0, 1.5f, -6), Vec3(12, 3, 0.4f));
+    run(600);
+    // The rig stands where it always does, behind the wall; the camera stands in front of it.
+    EXPECT_NEAR(glm::distance(rig.transform().position(), Vec3(0, 5, -10)), 0.0f, 1e-3f);
+    EXPECT_GT(cameraAt(rig).z, -5.8f + 0.25f);
+    EXPECT_TRUE(seesTheCar(rig));
+    // Still looking at the car: the camera moved along the rig's line of sight.
+    const Vec3 look = glm::normalize(rig.aimPoint() - cameraAt(rig));
+    EXPECT_NEAR(glm::dot(look, rig.transform().rotation() * Vec3(0, 0, 1)), 1.0f, 1e-4f);
+
+    // Clear again: back out gently, not in one jump, and all the way in the end.
+    wall.setActive(false);
+    const float in = pulledIn(rig);
+    run(1);
+    EXPECT_GT(pulledIn(rig), 0.9f * in);
+    run(300);
+    EXPECT_NEAR(pulledIn(rig), 0.0f, 0.01f);
+    EXPECT_NEAR(glm::distance(cameraAt(rig), Vec3(0, 5, -10)), 0.0f, 0.02f);
+}
+
+TEST_F(CameraClearanceTest, OnlyWhatHidesTheCarInPlanViewBringsItIn) {
+    struct Case {
+        const char* what;
+        Vec3 at, size;
+        int layer;
+        bool comesIn;
+    };
+    const Case cases[] = {
+        {"a cone's layer is left alone", Vec3(0, 1.5f, -6), Vec3(12, 3, 0.4f), 0, false},
+        {"a low wall the rig looks over", Vec3(0, 0, -6), Vec3(12, 1, 0.4f), CameraClearance::kBlocksViewLayer, true},
+        {"a wall beside the line", Vec3(4, 1.5f, -6), Vec3(4, 3, 0.4f), CameraClearance::kBlocksViewLayer, false},
+        {"a wall beyond the rig", Vec3(0, 1.5f, -11), Vec3(12, 3, 0.4f), CameraClearance::kBlocksViewLayer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pk::Engine fresh;
+        makeCar();
+        VehicleCamera& rig = makeRig();
+        block("Thing", c.at, c.size, c.layer);
+        for (int i = 0; i < 600; ++i) fresh.frame(kFrame);
+        EXPECT_EQ(pulledIn(rig) > 0.1f, c.comesIn) << pulledIn(rig);
+        if (c.comesIn) EXPECT_GT(cameraAt(rig).z, c.at.z + 0.2f);
+    }
 }
 
 TEST(CustomCamScriptTest, StacksOverTheMainCameraByDepth) {

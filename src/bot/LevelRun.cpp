@@ -23,7 +23,8 @@ RouteDriver* attachBot(int buildIndex, RouteDriver::Mode mode) {
     return &driver;
 }
 
-RunResult playLevel(pk::Engine& engine, int buildIndex, RouteDriver::Mode mode, double maxSeconds) {
+RunResult playLevel(pk::Engine& engine, int buildIndex, RouteDriver::Mode mode, double maxSeconds,
+                    const FrameWatch& watch) {
     RunResult r;
     if (!engine.loadSceneNow(buildIndex) || engine.activeSceneIndex() != buildIndex) {
         r.error = "build index " + std::to_string(buildIndex) + " could not be loaded";
@@ -41,6 +42,7 @@ RunResult playLevel(pk::Engine& engine, int buildIndex, RouteDriver::Mode mode, 
         return r;
     }
     pk::Ref<RouteDriver> bot(driver);
+    if (watch) watch(0.0);
     r.levelTime = TimerScript::Instance ? TimerScript::Instance->timeRemaining : 0.0f;
     const long frames = static_cast<long>(maxSeconds / kFrame);
     // PARKLINE_BOT_TRACE=1: where the car is twice a second, for whoever tunes a route.
@@ -48,6 +50,7 @@ RunResult playLevel(pk::Engine& engine, int buildIndex, RouteDriver::Mode mode, 
     long run = 0;
     for (; run < frames && UiManager::Instance && !UiManager::Instance->gameOver; ++run) {
         engine.frame(kFrame);
+        if (watch && UiManager::Instance) watch(static_cast<double>(run + 1) * kFrame);
         if (trace && run % 30 == 0 && CarController::Instance && bot) {
             const pk::Transform& t = CarController::Instance->transform();
             const pk::Vec3 p = t.position(), f = t.forward();

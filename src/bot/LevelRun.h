@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "bot/RouteDriver.h"
@@ -26,9 +27,14 @@ struct RunResult {
 // "Autopilot" object carrying a RouteDriver with the route of that level's file.
 RouteDriver* attachBot(int buildIndex, RouteDriver::Mode mode);
 
+// Called after the level's first frame (0 s) and after every frame the bot drives, with the
+// game time since that first frame: for whoever checks the level as it is played.
+using FrameWatch = std::function<void(double seconds)>;
+
 // Loads `buildIndex` now (the long-lived services must exist), attaches the bot and runs
 // frames of 1/60 s until the level is decided or `maxSeconds` of game time have passed.
-RunResult playLevel(pk::Engine& engine, int buildIndex, RouteDriver::Mode mode, double maxSeconds);
+RunResult playLevel(pk::Engine& engine, int buildIndex, RouteDriver::Mode mode, double maxSeconds,
+                    const FrameWatch& watch = {});
 
 // One line for a person: "won in 41.2 s of 75 s (33.8 s left)" and the like.
 std::string describe(const RunResult& r);

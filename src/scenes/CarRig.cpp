@@ -20,6 +20,7 @@
 #include "world/ParkingSensor.h"
 #include "platform/audio/Listener.h"
 #include "platform/visual/Camera.h"
+#include "world/CameraClearance.h"
 #include "world/VehicleCamera.h"
 
 #include "core/AudioManager.h"
@@ -206,6 +207,7 @@ pk::SceneObject& buildCameraRig(pk::Scene&) {
     auto& camera = view.add<pk::Camera>();
     camera.fieldOfView = follow.minimumFOV;
     view.add<pk::Listener>();
+    view.add<CameraClearance>();
     return rig;
 }
 

@@ -18,6 +18,7 @@
 #include "scenes/ReplayRig.h"
 #include "scenes/ResultScreensRig.h"
 #include "scenes/WorldRig.h"
+#include "world/CameraClearance.h"
 #include "world/FirstLevelDemo.h"
 
 namespace scenes {
@@ -51,6 +52,13 @@ const char* pieceTag(Piece::Kind kind) {
         case Piece::Kind::Pit: return "DeathFloor";
     }
     return "Untagged";
+}
+
+// What the camera must not stand behind: the solid pieces a car cannot see through. Bollards
+// are posts too thin to hide a car; floors, ramps and paint are under it.
+bool blocksView(Piece::Kind kind) {
+    return kind == Piece::Kind::Wall || kind == Piece::Kind::Container || kind == Piece::Kind::ParkedCar ||
+           kind == Piece::Kind::Pillar;
 }
 
 const char* pieceLook(Piece::Kind kind) {
@@ -183,6 +191,7 @@ void buildCourse(const LevelDescription& level) {
         auto& o = pk::create(piece.name, &course);
         o.tag = pieceTag(piece.kind);
         o.isStatic = true;
+        if (blocksView(piece.kind)) o.layer = CameraClearance::kBlocksViewLayer;
         place(o, piece.pose);
         // A wedge draws as the ramp it is, a bollard as a post; the rest as their boxes.
         if (piece.kind == Piece::Kind::Curve) {

@@ -105,6 +105,7 @@ void VehicleCamera::lateUpdate() {
     const float h = lerp(currentHeight, wantedHeight, heightDamping * dt);
 
     const float rad = glm::radians(heading);
+    aim_ = carPos + pk::Vec3(0, heightOffset, 0);
     pk::Vec3 pos(carPos.x - distance * std::sin(rad), h, carPos.z - distance * std::cos(rad));
     if (highwayCam) {
         pos.x = 0.0f;
@@ -115,9 +116,10 @@ void VehicleCamera::lateUpdate() {
     // car's heading (the heading it reads back from its own rotation next frame).
     const pk::Vec3 aside = pk::Vec3(std::cos(rad), 0.0f, -std::sin(rad)) * lookAside;
     pos += aside;
+    aim_ += aside;
     transform().setPosition(pos);
 
-    const pk::Vec3 look = carPos + pk::Vec3(0, heightOffset, 0) + aside - pos;
+    const pk::Vec3 look = aim_ - pos;
     if (glm::length(look) < 1e-6f) return;  // sitting on the point: no direction to look in
     const pk::Vec3 f = glm::normalize(look);
     const float pitch = glm::degrees(std::asin(std::clamp(-f.y, -1.0f, 1.0f)));

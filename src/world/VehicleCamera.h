@@ -46,6 +46,8 @@ public:
     void SetPlayerCar(pk::SceneObject& player);
 
     pk::Camera* camera() const { return cam.get(); }
+    // The point the rig looked at when it last moved (the car's position before the first move).
+    pk::Vec3 aimPoint() const { return aim_; }
     pk::RigidBody* playerBody() const { return playerRigid.get(); }
 
     void awake() override;
@@ -60,4 +62,6 @@ public:
 
 private:
     void snap();
+
+    pk::Vec3 aim_{0.0f};
 };

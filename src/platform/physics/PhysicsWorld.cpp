@@ -729,10 +729,40 @@ void PhysicsWorld::endTriggerPairsOf(Collider& c) {
 
 // --- queries --------------------------------------------------------------------------------
 
+namespace {
+// The collider a query touched on `object` (child `child` of a body's compound), when it
+// counts: triggers only when asked for, and only objects whose layer is in the mask.
+Collider* queriedCollider(const btCollisionObject* object, int child, std::uint32_t mask, bool triggers) {
+    PhysicsRecord* r = recordOf(object);
+    Collider* c = r ? r->colliderAt(r->kind == PhysicsRecord::Kind::Body ? child : -1) : nullptr;
+    if (!c || (c->isTrigger && !triggers)) return nullptr;
+    const int layer = c->object().layer;
+    const bool inMask = (layer >= 0 && layer < 32) ? ((mask >> layer) & 1u) != 0 : mask == PhysicsWorld::kAllLayers;
+    return inMask ? c : nullptr;
+}
+
+bool queryMeets(btBroadphaseProxy* proxy, bool triggers) {
+    PhysicsRecord* r = recordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return r && (triggers || r->kind != PhysicsRecord::Kind::Trigger);
+}
+
+RaycastHit hitOn(Collider& c, const Vec3& point, const Vec3& normal, float distance) {
+    RaycastHit hit;
+    hit.distance = distance;
+    hit.point = point;
+    hit.normal = glm::normalize(normal);
+    hit.collider = &c;
+    hit.object = c.attachedBody() ? &c.attachedBody()->object() : &c.object();
+    return hit;
+}
+
+bool finite(const Vec3& v) { return std::isfinite(v.x + v.y + v.z); }
+}  // namespace
+
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 std::uint32_t layerMask, bool hitTriggers) {
     const float length = glm::length(direction);
-    if (!std::isfinite(length) || length <= 0.0f || !std::isfinite(origin.x + origin.y + origin.z)) {
+    if (!std::isfinite(length) || length <= 0.0f || !finite(origin)) {
         Log::error("PhysicsWorld.raycast: the ray needs a finite origin and a non-zero direction");
         return std::nullopt;
     }
@@ -747,18 +777,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
         bool triggers;
         Collider* hit = nullptr;
         btVector3 normal;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            PhysicsRecord* r = recordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            return r && (triggers || r->kind != PhysicsRecord::Kind::Trigger);
-        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return queryMeets(proxy, triggers); }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
-            PhysicsRecord* r = recordOf(rr.m_collisionObject);
             const int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : -1;
-            Collider* c = r ? r->colliderAt(r->kind == PhysicsRecord::Kind::Body ? child : -1) : nullptr;
-            if (!c || (c->isTrigger && !triggers)) return m_closestHitFraction;
-            const int layer = c->object().layer;
-            const bool inMask = (layer >= 0 && layer < 32) ? ((mask >> layer) & 1u) != 0 : mask == kAllLayers;
-            if (!inMask) return m_closestHitFraction;
+            Collider* c = queriedCollider(rr.m_collisionObject, child, mask, triggers);
+            if (!c) return m_closestHitFraction;
             m_closestHitFraction = rr.m_hitFraction;
             m_collisionObject = rr.m_collisionObject;
             hit = c;
@@ -771,13 +794,50 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     filter.triggers = hitTriggers;
     bt_->world.rayTest(from, to, filter);
     if (!filter.hit) return std::nullopt;
-    RaycastHit hit;
-    hit.distance = float(filter.m_closestHitFraction) * reach;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = glm::normalize(toVec(filter.normal));
-    hit.collider = filter.hit;
-    hit.object = filter.hit->attachedBody() ? &filter.hit->attachedBody()->object() : &filter.hit->object();
-    return hit;
+    const float distance = float(filter.m_closestHitFraction) * reach;
+    return hitOn(*filter.hit, origin + dir * distance, toVec(filter.normal), distance);
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                                   float maxDistance, std::uint32_t layerMask) {
+    const float length = glm::length(direction);
+    if (!std::isfinite(length) || length <= 0.0f || !finite(origin) || !(radius > 0.0f) || !std::isfinite(radius)) {
+        Log::error("PhysicsWorld.sphereCast: the sphere needs a finite origin, a positive radius and a non-zero direction");
+        return std::nullopt;
+    }
+    if (!(maxDistance > 0.0f)) return std::nullopt;
+    flush();
+    const float reach = std::min(maxDistance, 1.0e5f);
+    const Vec3 dir = direction / length;
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(toBt(origin));
+    to.setOrigin(toBt(origin + dir * reach));
+
+    struct Filter : btCollisionWorld::ConvexResultCallback {
+        std::uint32_t mask;
+        Collider* hit = nullptr;
+        btVector3 normal, point;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return queryMeets(proxy, false); }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) override {
+            const int child = cr.m_localShapeInfo ? cr.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = queriedCollider(cr.m_hitCollisionObject, child, mask, false);
+            if (!c || cr.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = cr.m_hitFraction;
+            hit = c;
+            point = cr.m_hitPointLocal;
+            normal = normalInWorldSpace ? cr.m_hitNormalLocal
+                                        : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
+            return cr.m_hitFraction;
+        }
+    } filter;
+    filter.mask = layerMask;
+    const btSphereShape sphere(radius);
+    bt_->world.convexSweepTest(&sphere, from, to, filter);
+    if (!filter.hit) return std::nullopt;
+    const float distance = float(filter.m_closestHitFraction) * reach;
+    return hitOn(*filter.hit, toVec(filter.point), toVec(filter.normal), distance);
 }
 
 }  // namespace pk

@@ -69,6 +69,13 @@ public:
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+    // A sphere of `radius` swept from `origin` along `direction`: the first collider it
+    // touches within maxDistance (layers as for raycast, triggers never). `distance` is how
+    // far the sphere's centre travelled; `point` is where it touched. A sphere that starts
+    // touching something reports it at distance 0.
+    std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                         float maxDistance = std::numeric_limits<float>::infinity(),
+                                         std::uint32_t layerMask = kAllLayers);
 
     const PhysicsStats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
