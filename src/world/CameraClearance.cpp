@@ -37,7 +37,7 @@ void CameraClearance::lateUpdate() {
     }
     const pk::Vec3 aim = rig->aimPoint();
     const pk::Vec3 from = rig->transform().position();
-    const float need = neededPull(aim, car->position(), from);
+    const float need = neededPull(aim, car->drawnPosition(), from);
     // In at once (a frame behind a wall is a frame without the car); out gently.
     if (need >= pulledIn) {
         pulledIn = need;
