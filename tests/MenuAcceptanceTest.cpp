@@ -147,11 +147,14 @@ TEST(MenuAcceptance, DailyRewardComesOnceADayAndPaysTenPlainOrTwentyByAdvert) {
 }
 
 // The first launch's guide, followed as a new player follows its hand: play, a car, the
-// next car and back, then on to the levels.
+// next car and back, then on to the levels. The hand points at the control of each step and
+// is gone once the level is launched, and on the next launch.
 TEST(MenuAcceptance, FirstRunGuideLeadsThroughTheShowroomToTheLevels) {
     Device device;
     const std::string ui = "Canvas/ShowroomUI/";
+    const std::string level1 = "Canvas/LevelUI/ScrollView/Content/Row1/Level1/Button";
     const Json guide = D::call("Animator", "currentState", Json(), "Canvas/OnBoarding");
+    const Json hand = D::call("GuidePointer", "pointingAt", Json(), "Canvas/OnBoarding");
     auto a = device.fromSplash("2026-03-01T10:00:00",
                                {D::press("Canvas/LanguageSelection/English"), D::frames(2),             // 0
                                 D::pointer(true), D::frames(2), D::pointer(false), guide,               // 2..5
@@ -173,6 +176,28 @@ TEST(MenuAcceptance, FirstRunGuideLeadsThroughTheShowroomToTheLevels) {
     EXPECT_EQ(a[20]["value"], "LastPlay");
     EXPECT_EQ(a[21]["value"], true);
     EXPECT_EQ(a[24]["value"], true);
+
+    // The same way again on a fresh install, reading where the hand points on each screen.
+    Device fresh;
+    a = fresh.fromSplash("2026-03-01T10:00:00",
+                         {D::press("Canvas/LanguageSelection/English"), D::frames(2), hand,           // 0..2
+                          D::press("Canvas/Body/Pages/ParkingLotPage/Play"), D::seconds(1), hand,    // 3..5
+                          D::press("Canvas/CarsList/Entries/Car1"), D::seconds(1), hand,             // 6..8
+                          D::press(ui + "NextButton"), D::seconds(1), hand,                           // 9..11
+                          D::press(ui + "PrevButton"), D::seconds(1), hand,                           // 12..14
+                          D::press(ui + "PlayButton"), D::seconds(1), hand,                           // 15..17
+                          D::press(level1), D::frames(1), hand, D::quit()});                          // 18..20
+    EXPECT_EQ(a[2]["value"], "Canvas/Body/Pages/ParkingLotPage/Play") << "the mode card's Play";
+    EXPECT_EQ(a[5]["value"], "Canvas/CarsList/Entries/Car1");
+    EXPECT_EQ(a[8]["value"], ui + "NextButton");
+    EXPECT_EQ(a[11]["value"], ui + "PrevButton");
+    EXPECT_EQ(a[14]["value"], ui + "PlayButton") << "the car's Select";
+    EXPECT_EQ(a[17]["value"], level1) << "the level cell, not the showroom's button behind the list";
+    EXPECT_EQ(a[20]["value"], "") << "gone once the level is launched";
+
+    // The next launch has no guide and no hand.
+    a = fresh.fromSplash("2026-03-02T10:00:00", {D::frames(2), hand, D::quit()});
+    EXPECT_EQ(a[1]["value"], "");
 }
 
 // A second-day player: the language is stored and the first-run guide is over.

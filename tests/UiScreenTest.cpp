@@ -269,6 +269,32 @@ TEST_F(ScrollViewTest, TheContentMovesWithThePositionAndTheViewClipsIt) {
     EXPECT_NEAR(view.horizontalNormalizedPosition(), 0.5f, 1e-6);
 }
 
+// A box marked onTop (a guide's hand under a cell) is drawn after everything, is placed in its
+// parent's box, is not clipped by the view and lets a touch through to what is under it.
+TEST_F(ScrollViewTest, ABoxOnTopIsDrawnLastAndNotClippedByItsView) {
+    auto& hand = pk::create("Hand", &cells[0]->object());
+    auto& box = rect(hand, {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {100, 100});
+    box.onTop = true;
+    auto& picture = hand.add<pk::Image>();
+    picture.raycastTarget = false;
+    auto& later = pk::create("Later", &canvas);
+    rect(later, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10});
+    later.add<pk::Image>();
+
+    const auto& nodes = ui.layout().nodes();
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.back().object, &hand) << "after the canvas's later children";
+    const pk::ScreenRect cell = ui.layout().find(&cells[0]->object())->rect;
+    const pk::UiNode& h = nodes.back();
+    EXPECT_NEAR(h.rect.y + h.rect.h, cell.y, 0.5f) << "standing on the cell's top edge";
+    EXPECT_NEAR(h.rect.centre().x, cell.centre().x, 0.5f);
+    EXPECT_TRUE(h.clip.contains(h.rect.centre())) << "above the view, still shown";
+    EXPECT_EQ(nodes[static_cast<std::size_t>(h.parent)].object, &cells[0]->object());
+    // Hanging down over the cell, the hand takes no touch: the cell under it does.
+    box.pivot = pk::Vec2(0.5f, 1.0f);
+    EXPECT_EQ(ui.hit(pk::Vec2(cell.centre().x, cell.y + 5)), &cells[0]->object());
+}
+
 TEST_F(ScrollViewTest, ASwipeMovesTheContentWithTheFingerAndDoesNotClick) {
     view.setHorizontalNormalizedPosition(0.0f);
     const float before = cellX(2);

@@ -18,6 +18,7 @@
 #include "world/Barrior.h"
 #include "world/Df.h"
 #include "world/Example.h"
+#include "frontend/GuidePointer.h"
 #include "world/FirstLevelDemo.h"
 #include "world/SignBoards.h"
 
@@ -312,33 +313,55 @@ protected:
         brake = &pk::create("Brake", &canvas);
         hint = &scenes::buildTutorial(canvas, forward, brake);
         anim = hint->get<pk::Animator>();
+        pointer = hint->get<GuidePointer>();
         frames(1);
     }
     void press(pk::SceneObject* o) { o->get<pk::Button>()->click(); }
+    std::string pointedAt() const { return pointer->pointingAt(); }
 
     pk::SceneObject* forward = nullptr;
     pk::SceneObject* brake = nullptr;
     pk::SceneObject* hint = nullptr;
     pk::Animator* anim = nullptr;
+    GuidePointer* pointer = nullptr;
 };
 
-TEST_F(TutorialTest, ForwardThenBrakeEndsTheTutorial) {
+// The hand points at the gas until it is pressed, then at the brake until that is pressed,
+// then the tutorial is over and the hand is gone.
+TEST_F(TutorialTest, TheHandPointsAtGasThenBrakeThenHides) {
     EXPECT_EQ(anim->currentStateName(), "ShowForward");
+    EXPECT_EQ(pointedAt(), "Canvas/Accelerator");
+    frames(30);
+    EXPECT_EQ(pointedAt(), "Canvas/Accelerator") << "until the gas is pressed";
     press(forward);
     frames(1);
     EXPECT_TRUE(anim->getBool("FwdBtn"));
     EXPECT_EQ(anim->currentStateName(), "ShowBrake");
+    EXPECT_EQ(pointedAt(), "Canvas/Brake");
     press(brake);
     frames(1);
     EXPECT_FALSE(anim->getBool("FwdBtn"));
+    EXPECT_EQ(anim->currentStateName(), "Done");
+    EXPECT_EQ(pointedAt(), "");
     EXPECT_EQ(hint->get<FirstLevelDemo>(), nullptr) << "the component is gone";
     EXPECT_FALSE(hint->destroyPending()) << "its object stays";
     press(forward);
     frames(2);
     EXPECT_FALSE(anim->getBool("FwdBtn")) << "later presses no longer reach it";
-    EXPECT_EQ(anim->currentStateName(), "ShowForward");
+    EXPECT_EQ(anim->currentStateName(), "Done");
+    EXPECT_EQ(pointedAt(), "");
     EXPECT_EQ(forward->get<pk::Button>()->onClick.size(), 0u) << "nor call anything: the buttons forget it";
     EXPECT_FALSE(pk::Log::contains("has no target"));
+}
+
+TEST_F(TutorialTest, ABrakeFirstEndsItAsWell) {
+    press(brake);
+    frames(1);
+    EXPECT_EQ(hint->get<FirstLevelDemo>(), nullptr);
+    EXPECT_EQ(pointedAt(), "") << "no hand left pointing at the gas";
+    pk::SceneObject* hand = hint->find(scenes::kTutorialHandName);
+    ASSERT_NE(hand, nullptr) << "the hand is back under the hint";
+    EXPECT_FALSE(hand->activeSelf());
 }
 
 TEST_F(TutorialTest, PressesLaterInTheBrakesFrameDoNotReachIt) {
@@ -347,7 +370,22 @@ TEST_F(TutorialTest, PressesLaterInTheBrakesFrameDoNotReachIt) {
     press(forward);  // the removal is only done at the end of the frame
     EXPECT_FALSE(anim->getBool("FwdBtn"));
     frames(1);
-    EXPECT_EQ(anim->currentStateName(), "ShowForward");
+    EXPECT_EQ(pointedAt(), "");
+}
+
+// With the controls on the other side the hand goes to the pedal that is on show.
+TEST_F(TutorialTest, TheHandGoesToTheControlSideOnShow) {
+    auto& left = pk::create("Left");
+    auto& leftGas = pk::create("Accelerator", &left);
+    auto& leftBrake = pk::create("Brake", &left);
+    scenes::bindTutorialButtons(*hint->get<FirstLevelDemo>(), &leftGas, &leftBrake);
+    forward->setActive(false);
+    brake->setActive(false);
+    frames(1);
+    EXPECT_EQ(pointedAt(), "Left/Accelerator");
+    press(&leftGas);
+    frames(1);
+    EXPECT_EQ(pointedAt(), "Left/Brake");
 }
 
 // --- demo mover -----------------------------------------------------------------------------

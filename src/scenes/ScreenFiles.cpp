@@ -13,6 +13,7 @@
 #include "frontend/SettingsPages.h"
 #include "frontend/CityMenu.h"
 #include "frontend/LevelMenu.h"
+#include "frontend/GuidePointer.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/SplashScreen.h"
 #include "garage/AllCarMenu.h"
@@ -86,7 +87,7 @@ void registerScreenTypes() {
                   CarMenu>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
-        ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages>();
+        ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer>();
     });
 }
 

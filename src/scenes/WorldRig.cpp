@@ -25,6 +25,7 @@
 #include "world/Df.h"
 #include "world/DensityController.h"
 #include "world/Example.h"
+#include "frontend/GuidePointer.h"
 #include "world/FirstLevelDemo.h"
 #include "world/SignBoards.h"
 #include "world/SpawnCars.h"
@@ -153,6 +154,23 @@ pk::SceneObject& buildTutorial(pk::SceneObject& canvas, pk::SceneObject* forward
     auto& hint = pk::create("TutorialHint", &canvas);
     hint.add<pk::Animator>().setController(tutorialController());
     auto& tutorial = hint.add<FirstLevelDemo>();
+
+    // The hand the hint's states point with: at the gas pedal, then at the brake.
+    auto& hand = pk::create(kTutorialHandName, &hint);
+    auto& place = hand.add<pk::RectTransform>();
+    place.sizeDelta = pk::Vec2(80.0f, 80.0f);
+    place.onTop = true;
+    auto& picture = hand.add<pk::Image>();
+    picture.setColor(pk::Color{0.0f, 0.0f, 0.0f, 0.55f});
+    picture.raycastTarget = false;  // a touch on the hand is a touch on the pedal under it
+    picture.setIcons({{"hand", "\xE2\x96\xBC"}});
+    picture.setSprite("hand");
+    hand.setActive(false);
+    auto& pointer = hint.add<GuidePointer>();
+    pointer.hand = hand;
+    pointer.inside = true;  // above the brake is the handbrake
+    pointer.belongsTo(tutorial);
+
     bindTutorialButtons(tutorial, forwardButton, brakeButton);
     return hint;
 }
@@ -160,6 +178,11 @@ pk::SceneObject& buildTutorial(pk::SceneObject& canvas, pk::SceneObject* forward
 void bindTutorialButtons(FirstLevelDemo& tutorial, pk::SceneObject* forwardButton, pk::SceneObject* brakeButton) {
     bindClick(forwardButton, tutorial, "FwdBtn");
     bindClick(brakeButton, tutorial, "BreakBtn");
+    // Each control side's pedals; the hand goes to the side on show.
+    if (auto* pointer = tutorial.object().get<GuidePointer>()) {
+        if (forwardButton) pointer->addTarget("ShowForward", forwardButton->path());
+        if (brakeButton) pointer->addTarget("ShowBrake", brakeButton->path());
+    }
 }
 
 pk::SceneObject& buildExample(pk::Vec3 contactPoint, pk::SceneObject* target, float speed, pk::SceneObject* parent) {

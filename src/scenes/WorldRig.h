@@ -54,9 +54,12 @@ pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pause
 pk::SceneObject& buildBrakeLights(pk::SceneObject& car);
 
 // Under `canvas`: "TutorialHint" with FirstLevelDemo and its Animator (controller
-// "FirstLevelDemo": bool "FwdBtn"; "ShowForward" (default) -> "ShowBrake" while FwdBtn,
-// back while not). When given, the forward and brake buttons (objects carrying a Button; one
-// is added when missing) call FwdBtn and BreakBtn on click.
+// "FirstLevelDemo": bool "FwdBtn"; "ShowForward" (default) -> "ShowBrake" once FwdBtn,
+// -> "Done" once it is cleared), and a GuidePointer whose hand ("TutorialHand", hidden until
+// it points) sits over the forward button in "ShowForward" and over the brake in "ShowBrake",
+// and hides once the tutorial is over. When given, the forward and brake buttons (objects
+// carrying a Button; one is added when missing) call FwdBtn and BreakBtn on click.
+inline constexpr const char* kTutorialHandName = "TutorialHand";
 pk::SceneObject& buildTutorial(pk::SceneObject& canvas, pk::SceneObject* forwardButton = nullptr,
                                pk::SceneObject* brakeButton = nullptr);
 // Binds one more pair of buttons (the other control side's) to a tutorial.

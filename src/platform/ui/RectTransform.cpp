@@ -8,6 +8,7 @@ void RectTransform::reflect(Reflector<RectTransform>& r) {
         .field("pivot", &RectTransform::pivot)
         .field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)
+        .field("onTop", &RectTransform::onTop)
         .field("forcedRebuilds", &RectTransform::forcedRebuilds);
 }
 

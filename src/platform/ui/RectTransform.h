@@ -15,6 +15,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
+    // Drawn (and hit-tested) after everything else on screen, still placed in its parent's
+    // box: a pointer sitting over a control and the control's neighbours alike.
+    bool onTop = false;
 
     // How many times a layout rebuild was forced on this box (Layout::forceRebuildLayoutImmediate).
     int forcedRebuilds = 0;

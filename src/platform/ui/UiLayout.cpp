@@ -79,14 +79,29 @@ void UiLayout::compute(const Engine& engine, Vec2 screen, const SafeInsets& safe
                           std::max(1.0f, screen.y - safe.top - safe.bottom)};
     scale_ = std::min(area.w / kReferenceWidth, area.h / kReferenceHeight);
     auto& e = const_cast<Engine&>(engine);
+    deferred_.clear();
     for (Scene* scene : {&e.activeScene(), &e.keptScene()})
         for (const auto& root : scene->roots())
             if (root->activeSelf() && holdsUi(*root)) visit(*root, -1, area, whole, area);
+    // Over everything, and clipped by nothing but the screen (a pointer above a cell of a
+    // scroll view shows outside the view): their parents are laid out by now. One marked
+    // inside another goes with it.
+    placingDeferred_ = true;
+    for (std::size_t i = 0; i < deferred_.size(); ++i) {
+        const Deferred d = deferred_[i];
+        visit(*d.object, d.parent, d.parentRect, whole, d.flowRect);
+    }
+    placingDeferred_ = false;
+    deferred_.clear();
 }
 
 void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRect, const ScreenRect& clip,
                      const ScreenRect& flowRect) {
     if (!object.activeSelf() || !holdsUi(object)) return;
+    if (const RectTransform* r = object.get<RectTransform>(); r && r->onTop && parent >= 0 && !placingDeferred_) {
+        deferred_.push_back(Deferred{&object, parent, parentRect, flowRect});
+        return;
+    }
     ScreenRect rect = parentRect;
     if (parent >= 0) {
         if (const RectTransform* r = object.get<RectTransform>()) {

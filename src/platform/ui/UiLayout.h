@@ -63,6 +63,15 @@ private:
     void visit(SceneObject& object, int parent, const ScreenRect& parentRect, const ScreenRect& clip,
                const ScreenRect& flowRect);
 
+    // Subtrees marked onTop, laid out once everything else is.
+    struct Deferred {
+        SceneObject* object;
+        int parent;
+        ScreenRect parentRect, flowRect;
+    };
+    std::vector<Deferred> deferred_;
+    bool placingDeferred_ = false;
+
     std::vector<UiNode> nodes_;
     std::unordered_map<const SceneObject*, std::size_t> index_;
     float scale_ = 1.0f;
