@@ -27,7 +27,8 @@ endif()
 set(PARKLINE_SHADERS_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
 function(parkline_embed_shaders target root)
-  file(GLOB shader_files CONFIGURE_DEPENDS ${root}/src/platform/render/shaders/*.vert ${root}/src/platform/render/shaders/*.frag)
+  file(GLOB shader_files CONFIGURE_DEPENDS ${root}/src/platform/render/shaders/*.vert ${root}/src/platform/render/shaders/*.frag
+       ${root}/src/platform/render/shaders/*.glsl)
   list(SORT shader_files)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/ShaderFiles.cpp)
   add_custom_command(OUTPUT ${out}

@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "TextMutation.h"
+#include "platform/engine/Log.h"
 #include "scenes/LevelFile.h"
+#include "scenes/Looks.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ TEST(LevelFile, EveryAuthoredLevelReads) {
         ++count;
         auto parsed = scenes::loadLevelFile(entry.path().filename().string());
         EXPECT_TRUE(parsed.level) << parsed.error;
+        // Every material a piece names is one the game's file holds.
+        pk::Log::clear();
+        if (parsed.level)
+            for (const auto& piece : parsed.level->pieces)
+                if (!piece.look.empty()) (void)scenes::look(piece.look);
+        for (const auto& line : pk::Log::all()) ADD_FAILURE() << entry.path() << ": " << line.text;
     }
     EXPECT_GE(count, 5);
     auto level3 = scenes::loadLevelFile("level3.json");
@@ -36,6 +44,8 @@ TEST(LevelFile, EveryAuthoredLevelReads) {
     EXPECT_EQ(level3.level->path->waypoints, 5);
     EXPECT_EQ(level3.level->pieces[1].name, "WallInner");
     EXPECT_EQ(level3.level->pieces[0].name, "Floor");
+    EXPECT_EQ(level3.level->setting, scenes::LevelDescription::Setting::Park);
+    EXPECT_EQ(scenes::loadLevelFile("level30.json").level->setting, scenes::LevelDescription::Setting::Harbour);
 }
 
 TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
@@ -44,6 +54,8 @@ TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
         const char* expected;
     } cases[] = {
         {"", "not valid JSON"},
+        {R"({"name":"x","time":5,"setting":"moon","start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]}})", "setting: unknown setting \"moon\""},
+        {R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0],"look":3}],"parking":{"position":[0,0,0]}})", "pieces[0].look"},
         {"[]", "level: expected an object"},
         {R"({"time":5,"start":{"position":[0,0,0]},"pieces":[],"parking":{"position":[0,0,0]}})", "missing \"name\""},
         {R"({"name":"x","time":0,"start":{"position":[0,0,0]},"pieces":[],"parking":{"position":[0,0,0]}})", "time: expected a number from 1"},

@@ -1,4 +1,5 @@
 // What the renderer will read: every visible thing carries a Visual, and what changes is marked.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +66,38 @@ TEST_F(SceneVisualsTest, EveryVisibleObjectOfEveryLevelFileAndTheMenuHasAVisual)
         for (auto& root : engine->activeScene().roots())
             for (auto* v : root->getAllInChildren<pk::Visual>(true))
                 EXPECT_GT(v->size().x * v->size().y * v->size().z, 0.0f) << v->object().path();
+    }
+}
+
+// The world round a course is only drawn: nothing of it collides, and what stands above the
+// height at which a fall is decided stands well clear of the course or under its deck, so
+// the rules see every fall as before.
+TEST_F(SceneVisualsTest, TheSceneryRoundACourseIsOutOfTheWayOfEveryFall) {
+    for (int index : {1, 8, 30, 48}) {
+        SCOPED_TRACE("build index " + std::to_string(index));
+        launch(index);
+        pk::SceneObject* scenery = engine->findPath("Scenery");
+        ASSERT_TRUE(scenery);
+        EXPECT_TRUE(scenery->getAllInChildren<pk::Collider>(true).empty());
+        // The course's extent on the ground, from its pieces' boxes as turned.
+        float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+        for (auto* c : engine->findPath("Course")->getAllInChildren<pk::BoxCollider>(true)) {
+            const pk::Vec3 p = c->object().transform().position();
+            const glm::mat3 r = glm::mat3_cast(c->object().transform().rotation());
+            const float hx = (std::abs(r[0].x) * c->size.x + std::abs(r[1].x) * c->size.y + std::abs(r[2].x) * c->size.z) * 0.5f;
+            const float hz = (std::abs(r[0].z) * c->size.x + std::abs(r[1].z) * c->size.y + std::abs(r[2].z) * c->size.z) * 0.5f;
+            minX = std::min(minX, p.x - hx), maxX = std::max(maxX, p.x + hx), minZ = std::min(minZ, p.z - hz), maxZ = std::max(maxZ, p.z + hz);
+        }
+        int tall = 0;
+        for (auto* v : scenery->getAllInChildren<pk::Visual>(true)) {
+            const pk::Vec3 at = v->object().transform().position() + v->object().transform().rotation() * v->offset();
+            if (at.y + v->size().y * 0.5f < -5.0f) continue;
+            ++tall;
+            const bool under = at.y + v->size().y * 0.5f <= 0.0f && at.x > minX && at.x < maxX && at.z > minZ && at.z < maxZ;
+            const float out = std::max({minX - at.x, at.x - maxX, minZ - at.z, at.z - maxZ});
+            EXPECT_TRUE(under || out > 10.0f) << v->object().path() << " at " << at.x << ", " << at.y << ", " << at.z;
+        }
+        EXPECT_GT(tall, 0) << "a world stands round the course";
     }
 }
 
@@ -277,7 +310,9 @@ TEST(Visual, ActiveFlagFlipsAreMarked) {
 TEST(Looks, TheGameFileHoldsEveryMaterialTheBuildersName) {
     pk::Log::clear();
     for (const char* name : {"asphalt", "road", "concrete", "wall", "container", "hazard", "cone", "barrier",
-                             "checkpoint", "targetBay", "arrow", "hitMarker"})
+                             "checkpoint", "targetBay", "arrow", "hitMarker", "container2", "container3", "container4",
+                             "container5", "grass", "hill", "farHill", "sea", "quay", "building1", "building2", "building3",
+                             "building4", "treeLeaves", "treeLeaves2", "treeTrunk", "lampPost", "lampHead", "fence"})
         (void)scenes::look(name);
     for (const auto& line : pk::Log::all()) ADD_FAILURE() << line.text;
     EXPECT_TRUE(scenes::look("checkpoint").translucent);
@@ -291,6 +326,8 @@ TEST(Looks, BadEntriesAreNamedAndLeftOutWhileTheRestRead) {
         int materials;
     } cases[] = {
         {R"({"materials": {"a": {"color": [1, 0, 0]}, "b": {"roughness": 0.2}}})", "", 2},
+        {R"({"materials": {"a": {"metalness": 1, "surface": "carPaint"}, "b": {"surface": "lamp"}}})", "", 2},
+        {R"({"materials": {"a": {"metalness": 1.5}}})", "materials.a.metalness: expected a number from 0 to 1", 0},
         {R"({"materials": {"a": {"color": [1, 0]}, "b": {}}})", "materials.a.color: expected [r, g, b] or", 1},
         {R"({"materials": {"a": {"color": [1, 2, 0]}}})", "materials.a.color[1]: expected a number from 0 to 1", 0},
         {R"({"materials": {"a": {"emissive": [1, 1, 1, 1]}}})", "materials.a.emissive: expected [r, g, b]", 0},

@@ -17,6 +17,7 @@
 #include "scenes/Looks.h"
 #include "scenes/ReplayRig.h"
 #include "scenes/ResultScreensRig.h"
+#include "scenes/Scenery.h"
 #include "scenes/WorldRig.h"
 #include "world/CameraClearance.h"
 #include "world/FirstLevelDemo.h"
@@ -160,7 +161,7 @@ void addCurve(pk::SceneObject& o, const Piece& piece) {
                                                    std::cos(r) * piece.radius * std::cos(glm::radians(step * 0.5f))));
         slab.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, along, 0.0f)));
         slab.add<pk::BoxCollider>().size = size;
-        addVisual(slab, pk::MeshKind::Box, size, pieceLook(Piece::Kind::Curve));
+        addVisual(slab, pk::MeshKind::Box, size, piece.look.empty() ? pieceLook(Piece::Kind::Curve) : piece.look);
     }
 }
 
@@ -183,9 +184,18 @@ void dressParkedCar(pk::SceneObject& o, const pk::Vec3& size, int count) {
     dressCar(car, model);
 }
 
+// A piece's material: its own when the level names one; containers take turns at a few paints
+// so a stack reads as a yard, not one block.
+std::string lookOf(const Piece& piece, int& containers) {
+    if (!piece.look.empty()) return piece.look;
+    if (piece.kind != Piece::Kind::Container) return pieceLook(piece.kind);
+    static const char* const paints[] = {"container", "container2", "container3", "container4", "container5"};
+    return paints[static_cast<std::size_t>(containers++) % 5];
+}
+
 void buildCourse(const LevelDescription& level) {
     auto& course = pk::create("Course");
-    int parkedCars = 0;
+    int parkedCars = 0, containers = 0;
     course.isStatic = true;
     for (const Piece& piece : level.pieces) {
         auto& o = pk::create(piece.name, &course);
@@ -199,14 +209,14 @@ void buildCourse(const LevelDescription& level) {
             addCurve(o, piece);
         } else if (piece.kind == Piece::Kind::Wedge) {
             addWedge(o, piece.size);
-            addVisual(o, pk::MeshKind::Ramp, piece.size, pieceLook(piece.kind), pk::Vec3(0.0f, piece.size.y * 0.5f, 0.0f));
+            addVisual(o, pk::MeshKind::Ramp, piece.size, lookOf(piece, containers), pk::Vec3(0.0f, piece.size.y * 0.5f, 0.0f));
         } else if (piece.kind == Piece::Kind::ParkedCar) {
             o.add<pk::BoxCollider>().size = piece.size;
             dressParkedCar(o, piece.size, ++parkedCars);
         } else {
             o.add<pk::BoxCollider>().size = piece.size;
             const bool round = piece.kind == Piece::Kind::Bollard;
-            addVisual(o, round ? pk::MeshKind::Cylinder : pk::MeshKind::Box, piece.size, pieceLook(piece.kind));
+            addVisual(o, round ? pk::MeshKind::Cylinder : pk::MeshKind::Box, piece.size, lookOf(piece, containers));
         }
     }
 
@@ -263,6 +273,7 @@ void buildCourse(const LevelDescription& level) {
 void buildLevel(const LevelDescription& level) {
     pk::BuildScope scope;
     buildCourse(level);
+    buildScenery(level);
 
     auto& canvas = pk::create("Canvas");
     canvas.tag = "Canvas";

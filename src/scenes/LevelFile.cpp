@@ -203,6 +203,13 @@ LevelDescription parse(const Json& root) {
     level.name = text(required(o, "name", "level"), "name");
     level.time = number(required(o, "time", "level"), "time", 1.0f, 3600.0f);
     level.start = pose(objectAt(required(o, "start", "level"), "start"), "start");
+    if (const Json* s = member(o, "setting")) {
+        const std::string name = text(*s, "setting");
+        if (name == "park") level.setting = LevelDescription::Setting::Park;
+        else if (name == "harbour") level.setting = LevelDescription::Setting::Harbour;
+        else if (name == "city") level.setting = LevelDescription::Setting::City;
+        else fail("setting", "unknown setting \"" + name + "\" (known: park, harbour, city)");
+    }
 
     static const std::pair<const char*, Piece::Kind> pieceKinds[] = {
         {"ground", Piece::Kind::Ground}, {"road", Piece::Kind::Road},           {"ramp", Piece::Kind::Ramp},
@@ -220,6 +227,7 @@ LevelDescription parse(const Json& root) {
         piece.kind = kindOf(p, where, pieceKinds);
         piece.name = member(p, "name") ? text(p["name"], where + ".name") : pieceObjectName(piece.kind);
         piece.pose = pose(p, where);
+        if (member(p, "look")) piece.look = text(p["look"], where + ".look");
         piece.size = size(p, where, defaultSize(piece.kind));
         if (piece.kind == Piece::Kind::Curve) {
             piece.radius = number(required(p, "radius", where), where + ".radius", 1.0f, 1000.0f);

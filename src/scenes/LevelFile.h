@@ -24,6 +24,7 @@ struct Piece {
     };
     Kind kind = Kind::Ground;
     std::string name;  // defaults to the kind's object name
+    std::string look;  // the material drawn with (data/looks/materials.json); empty: the kind's own
     Pose pose;
     pk::Vec3 size{1.0f};
     // A curve: a road deck bending round `pose.position` (its top at that height) at `radius`
@@ -99,7 +100,11 @@ struct Route {
 };
 
 struct LevelDescription {
+    // The world drawn round the course: fields and hills, a harbour's quay and water, or a
+    // city's streets and buildings.
+    enum class Setting { Park, Harbour, City };
     std::string name;
+    Setting setting = Setting::Park;
     float time = 60.0f;  // seconds on the countdown
     Pose start;
     std::vector<Piece> pieces;

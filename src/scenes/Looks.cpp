@@ -38,7 +38,7 @@ pk::Color colour(const Json& j, const std::string& where, bool withAlpha) {
 
 pk::Surface surface(const Json& j, const std::string& where) {
     if (j.is_string())
-        for (int s = 0; s <= static_cast<int>(pk::Surface::Glass); ++s)
+        for (int s = 0; s <= static_cast<int>(pk::kLastSurface); ++s)
             if (j.get<std::string>() == pk::surfaceName(static_cast<pk::Surface>(s))) return static_cast<pk::Surface>(s);
     throw BadEntry(where + ": unknown surface " + j.dump());
 }
@@ -54,6 +54,8 @@ pk::Material material(const Json& j, const std::string& where, pk::Material m = 
             m.emissive = colour(*it, at, false);
         } else if (it.key() == "roughness") {
             m.roughness = channel(*it, at);
+        } else if (it.key() == "metalness") {
+            m.metalness = channel(*it, at);
         } else if (it.key() == "translucent") {
             if (!it->is_boolean()) throw BadEntry(at + ": expected true or false");
             m.translucent = it->get<bool>();

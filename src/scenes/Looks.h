@@ -20,7 +20,7 @@ struct LooksParse {
     std::vector<std::string> errors;  // "<source>: materials.<name>.<field>: <what>"; those entries are left out
 };
 
-// Reads {"materials": {name: {"color": [r,g,b(,a)], "roughness": x, "emissive": [r,g,b],
+// Reads {"materials": {name: {"color": [r,g,b(,a)], "roughness": x, "metalness": x, "emissive": [r,g,b],
 // "translucent": b, "surface": "asphalt"|...}}, "highContrast": {name: {fields that change}}}.
 // Never throws.
 LooksParse parseLooks(const std::string& text, const std::string& source);

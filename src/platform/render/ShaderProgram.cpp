@@ -13,10 +13,10 @@ const char* header(bool desktopGl) {
     return desktopGl ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
 }
 
-GLuint compile(const std::string& name, GLenum stage, const char* source, bool desktopGl) {
+GLuint compile(const std::string& name, GLenum stage, const char* source, bool desktopGl, const char* prelude = "") {
     const GLuint shader = gl.CreateShader(stage);
-    const char* parts[] = {header(desktopGl), source};
-    gl.ShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {header(desktopGl), prelude, source};
+    gl.ShaderSource(shader, 3, parts, nullptr);
     gl.CompileShader(shader);
     GLint ok = 0;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -39,15 +39,17 @@ ShaderProgram::~ShaderProgram() {
     if (program_ && gl.DeleteProgram) gl.DeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const std::string& name, bool desktopGl) {
+bool ShaderProgram::build(const std::string& name, bool desktopGl, const std::string& fragmentPrelude) {
     const char* vertex = shaderText(name + ".vert");
     const char* fragment = shaderText(name + ".frag");
-    if (!vertex || !fragment) {
-        Log::error("Shader " + name + ": no file " + name + (vertex ? ".frag" : ".vert") + " among the shaders");
+    const char* prelude = fragmentPrelude.empty() ? "" : shaderText(fragmentPrelude);
+    if (!vertex || !fragment || !prelude) {
+        const std::string missing = !vertex ? name + ".vert" : !fragment ? name + ".frag" : fragmentPrelude;
+        Log::error("Shader " + name + ": no file " + missing + " among the shaders");
         return false;
     }
     const GLuint vs = compile(name, GL_VERTEX_SHADER, vertex, desktopGl);
-    const GLuint fs = vs ? compile(name, GL_FRAGMENT_SHADER, fragment, desktopGl) : 0;
+    const GLuint fs = vs ? compile(name, GL_FRAGMENT_SHADER, fragment, desktopGl, prelude) : 0;
     if (!vs || !fs) {
         if (vs) gl.DeleteShader(vs);
         return false;

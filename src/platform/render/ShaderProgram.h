@@ -17,7 +17,9 @@ public:
 
     // False (logged with the compiler's message) when a file is missing, or either stage or
     // the link fails.
-    bool build(const std::string& name, bool desktopGl);
+    // `fragmentPrelude`: a shader file of functions several programs share ("world.glsl"),
+    // put in front of the fragment stage.
+    bool build(const std::string& name, bool desktopGl, const std::string& fragmentPrelude = "");
     GLuint id() const { return program_; }
     GLint uniform(const char* name) const { return gl.GetUniformLocation(program_, name); }
     void use() const { gl.UseProgram(program_); }

@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/render/CarMeshes.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/render/SurfaceNoise.h"
 #include "platform/visual/Camera.h"
 
 namespace pk {
@@ -19,9 +20,26 @@ namespace pk {
 namespace {
 
 const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, -0.35f));
-constexpr Color kSkyTop{0.55f, 0.70f, 0.90f, 1.0f};
+// The sky's colours, linear: the zenith, the haze at the horizon, the far ground below it.
+constexpr Vec3 kSkyTop{0.10f, 0.27f, 0.68f};
+constexpr Vec3 kSkyHorizon{0.58f, 0.67f, 0.78f};
+constexpr Vec3 kSkyGround{0.16f, 0.19f, 0.13f};
+constexpr Vec3 kSunColor{2.6f, 2.45f, 2.2f};
+// The empty world's clear colour (the splash): the horizon as drawn.
 constexpr Color kHorizon{0.80f, 0.84f, 0.88f, 1.0f};
 constexpr int kInstanceFloats = 24;  // a matrix, a colour, a glow
+constexpr int kNoiseSize = 256;
+constexpr int kMaxOccluders = 12;
+
+WorldQuality gQuality;
+
+// A surface kind with its roughness and metalness in one float: the kind is the whole part,
+// the two in sixteen steps each the fraction (the instance has no room for more).
+float packSurface(const Material& m) {
+    const int r = static_cast<int>(std::lround(std::clamp(m.roughness, 0.0f, 1.0f) * 15.0f));
+    const int k = static_cast<int>(std::lround(std::clamp(m.metalness, 0.0f, 1.0f) * 15.0f));
+    return static_cast<float>(static_cast<int>(m.surface)) + static_cast<float>(r * 16 + k) / 256.0f;
+}
 
 UnitMesh unitMesh(MeshKind kind, const std::string& model) {
     switch (kind) {
@@ -71,7 +89,7 @@ WorldInstance instanceOf(const Visual& v) {
     out.model = m;
     out.color = mat.color;
     if (!mat.translucent) out.color.a = 1.0f;
-    out.glow = Color{glow.r, glow.g, glow.b, static_cast<float>(static_cast<int>(mat.surface))};
+    out.glow = Color{glow.r, glow.g, glow.b, packSurface(mat)};
     out.mesh = v.mesh();
     out.translucent = mat.translucent;
     out.castsShadow = v.castsShadow();
@@ -91,7 +109,11 @@ WorldPass::~WorldPass() {
     if (skyVao_) gl.DeleteVertexArrays(1, &skyVao_);
     if (shadowFbo_) gl.DeleteFramebuffers(1, &shadowFbo_);
     if (shadowMap_) gl.DeleteTextures(1, &shadowMap_);
+    if (noise_) gl.DeleteTextures(1, &noise_);
 }
+
+void WorldPass::setQuality(const WorldQuality& quality) { gQuality = quality; }
+const WorldQuality& WorldPass::quality() { return gQuality; }
 
 bool WorldPass::init(bool desktopGl) {
     desktopGl_ = desktopGl;
@@ -101,16 +123,31 @@ bool WorldPass::init(bool desktopGl) {
 bool WorldPass::prepare() {
     if (readiness_ != Readiness::NotYet) return readiness_ == Readiness::Ready;
     readiness_ = Readiness::Failed;
-    if (!sky_.build("sky", desktopGl_) || !lit_.build("lit", desktopGl_) || !depth_.build("shadow", desktopGl_)) {
+    // The sky and the lit shapes share the sky's colours, the tone curve and the encoding.
+    if (!sky_.build("sky", desktopGl_, "world.glsl") || !lit_.build("lit", desktopGl_, "world.glsl") ||
+        !depth_.build("shadow", desktopGl_)) {
         Log::error("World: its shaders did not build; only the interface is drawn");
         return false;
     }
     gl.GenVertexArrays(1, &skyVao_);
     gl.GenBuffers(1, &instanceBuffer_);
 
+    // The surfaces' detail, made once per run.
+    const std::vector<std::uint8_t> noise = surfaceNoise(kNoiseSize);
+    gl.GenTextures(1, &noise_);
+    gl.BindTexture(GL_TEXTURE_2D, noise_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl.GenerateMipmap(GL_TEXTURE_2D);
+
+    shadowSize_ = std::clamp(gQuality.shadowSize, 256, 4096);
     gl.GenTextures(1, &shadowMap_);
     gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -319,6 +356,66 @@ WorldPass::CameraView WorldPass::cameraOf(Engine&) {
     return view;
 }
 
+void WorldPass::setSkyUniforms(const ShaderProgram& program) const {
+    gl.Uniform3f(program.uniform("uSkyTop"), kSkyTop.x, kSkyTop.y, kSkyTop.z);
+    gl.Uniform3f(program.uniform("uSkyHorizon"), kSkyHorizon.x, kSkyHorizon.y, kSkyHorizon.z);
+    gl.Uniform3f(program.uniform("uSkyGround"), kSkyGround.x, kSkyGround.y, kSkyGround.z);
+    gl.Uniform3f(program.uniform("uSun"), kSunDirection.x, kSunDirection.y, kSunDirection.z);
+    gl.Uniform3f(program.uniform("uSunColor"), kSunColor.x, kSunColor.y, kSunColor.z);
+    gl.Uniform1f(program.uniform("uExposure"), 1.0f);
+}
+
+void WorldPass::setOccluders(Vec3 eye) {
+    // The cars nearest the eye shade the floor round their wheels.
+    struct Near {
+        float distance;
+        const glm::mat4* model;
+    };
+    std::vector<Near> cars;
+    for (const WorldInstance& w : instances_)
+        if (w.mesh == MeshKind::CarBody) cars.push_back({glm::length(Vec3(w.model[3]) - eye), &w.model});
+    std::sort(cars.begin(), cars.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    const int count = std::min(static_cast<int>(cars.size()), kMaxOccluders);
+    float a[kMaxOccluders * 4] = {}, b[kMaxOccluders * 4] = {};
+    for (int i = 0; i < count; ++i) {
+        const glm::mat4& m = *cars[static_cast<std::size_t>(i)].model;
+        const glm::vec4 centre = m * glm::vec4(0, 0, 0, 1), bottom = m * glm::vec4(0, -0.5f, 0, 1);
+        const glm::vec4 halfWidth = m[0] * 0.5f, halfLength = m[2] * 0.5f;
+        float* pa = &a[i * 4];
+        float* pb = &b[i * 4];
+        pa[0] = centre.x, pa[1] = centre.z, pa[2] = halfWidth.x, pa[3] = halfWidth.z;
+        pb[0] = halfLength.x, pb[1] = halfLength.z, pb[2] = bottom.y;
+    }
+    gl.Uniform1i(lit_.uniform("uOccluders"), gQuality.contactShade ? count : 0);
+    gl.Uniform4fv(lit_.uniform("uOccluderA"), kMaxOccluders, a);
+    gl.Uniform4fv(lit_.uniform("uOccluderB"), kMaxOccluders, b);
+}
+
+WorldPass::ShadowCover WorldPass::shadowCover(const CameraView& camera, float aspect, float distance, int size) {
+    // The part of the view within `distance` of the eye, wrapped in a circle on the ground
+    // the sun's map covers: most of its texels land where the camera looks, near the car.
+    const Vec3 forward = camera.look * Vec3(0, 0, 1);
+    const float half = glm::radians(camera.fieldOfView) * 0.5f;
+    const float spread = std::tan(half) * std::max(aspect, 1.0f);
+    ShadowCover cover;
+    cover.radius = std::max(distance * 0.5f * std::sqrt(1.0f + spread * spread), 4.0f);
+    Vec3 centre = camera.eye + forward * (distance * 0.5f);
+    // Moved in whole texels of the sun's view, so edges do not crawl as the camera moves.
+    const Vec3 up = std::abs(kSunDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const glm::mat4 sunTurn = glm::lookAt(Vec3(0.0f), kSunDirection, up);
+    const float texel = 2.0f * cover.radius / static_cast<float>(size);
+    glm::vec4 inSun = sunTurn * glm::vec4(centre, 1.0f);
+    inSun.x = std::floor(inSun.x / texel) * texel;
+    inSun.y = std::floor(inSun.y / texel) * texel;
+    centre = Vec3(glm::inverse(sunTurn) * inSun);
+    cover.centre = centre;
+    const glm::mat4 sunView = glm::lookAt(centre - kSunDirection * 150.0f, centre, up);
+    const glm::mat4 sunProj = glm::scale(glm::mat4(1.0f), Vec3(-1, 1, 1)) *
+                              glm::ortho(-cover.radius, cover.radius, -cover.radius, cover.radius, 1.0f, 320.0f);
+    cover.viewProj = sunProj * sunView;
+    return cover;
+}
+
 void WorldPass::draw(Engine& engine, Vec2 screen) {
     drawCalls_ = 0;
     gather(engine);
@@ -347,8 +444,7 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     // Sky behind everything.
     gl.Disable(GL_DEPTH_TEST);
     sky_.use();
-    gl.Uniform3f(sky_.uniform("uTop"), kSkyTop.r, kSkyTop.g, kSkyTop.b);
-    gl.Uniform3f(sky_.uniform("uHorizon"), kHorizon.r, kHorizon.g, kHorizon.b);
+    setSkyUniforms(sky_);
     const glm::mat4 inv = glm::inverse(viewProj);
     gl.UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     gl.BindVertexArray(skyVao_);
@@ -357,39 +453,38 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     uploadMeshes();
     upload();
 
-    // The sun's view covers the ground around what the camera looks at.
-    const Vec3 focus = eye + forward * 25.0f;
-    const float reach = 60.0f;
-    const glm::mat4 sunView = glm::lookAt(focus - kSunDirection * 120.0f, focus, std::abs(kSunDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
-    const glm::mat4 sunProj = glm::scale(glm::mat4(1.0f), Vec3(-1, 1, 1)) * glm::ortho(-reach, reach, -reach, reach, 1.0f, 300.0f);
-    const glm::mat4 sunViewProj = sunProj * sunView;
-
+    const ShadowCover cover = shadowCover(camera, screen.x / std::max(screen.y, 1.0f), gQuality.shadowDistance, shadowSize_);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    gl.Viewport(0, 0, kShadowSize, kShadowSize);
+    gl.Viewport(0, 0, shadowSize_, shadowSize_);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(1.5f, 2.0f);
     depth_.use();
-    gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(sunViewProj));
+    gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cover.viewProj));
     drawBatches(false, true);
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
 
     lit_.use();
+    setSkyUniforms(lit_);
     gl.ActiveTexture(GL_TEXTURE1);
     gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
     gl.Uniform1i(lit_.uniform("uShadow"), 1);
+    gl.ActiveTexture(GL_TEXTURE2);
+    gl.BindTexture(GL_TEXTURE_2D, noise_);
+    gl.Uniform1i(lit_.uniform("uNoise"), 2);
     gl.UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl.UniformMatrix4fv(lit_.uniform("uSunViewProj"), 1, GL_FALSE, glm::value_ptr(sunViewProj));
-    gl.Uniform3f(lit_.uniform("uSun"), kSunDirection.x, kSunDirection.y, kSunDirection.z);
+    gl.UniformMatrix4fv(lit_.uniform("uSunViewProj"), 1, GL_FALSE, glm::value_ptr(cover.viewProj));
+    gl.Uniform1f(lit_.uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+    gl.Uniform3f(lit_.uniform("uShadowCentre"), cover.centre.x, cover.centre.y, cover.centre.z);
+    gl.Uniform1f(lit_.uniform("uShadowRadius"), cover.radius);
     gl.Uniform3f(lit_.uniform("uEye"), eye.x, eye.y, eye.z);
-    gl.Uniform3f(lit_.uniform("uSkyColor"), 0.85f, 0.9f, 1.0f);
-    gl.Uniform3f(lit_.uniform("uGroundColor"), 0.45f, 0.42f, 0.38f);
-    gl.Uniform3f(lit_.uniform("uFogColor"), kHorizon.r, kHorizon.g, kHorizon.b);
-    gl.Uniform1f(lit_.uniform("uFogDensity"), 0.006f);
+    gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0045f);
+    gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
+    setOccluders(eye);
     drawBatches(false, false);
     // See-through things last, blended over what is behind them, leaving the depth alone.
     gl.Enable(GL_BLEND);

@@ -29,14 +29,21 @@ struct WorldInstance {
     bool castsShadow = true;
 };
 
+// The look's costly parts, for the quality presets to set (before the world is first drawn
+// for the shadow map's size).
+struct WorldQuality {
+    int shadowSize = 1024;        // the sun's shadow map, texels square
+    float shadowDistance = 42.0f; // metres ahead of the eye the shadow map covers
+    bool surfaceDetail = true;    // procedural grain, joints, wear, windows
+    bool contactShade = true;     // floors darkened round the cars standing on them
+};
+
 // The 3D world: a sky with fog towards the horizon, a sun with a shadow map, hemisphere
 // ambient light, flat-shaded low-poly shapes from every visual component, drawn instanced:
 // one draw call per shape and pass (a dented body is a shape of its own), each at its drawn
 // pose (blended between physics steps). The frame is seen through Camera::main().
 class WorldPass {
 public:
-    static constexpr int kShadowSize = 2048;
-
     WorldPass() = default;
     ~WorldPass();
     WorldPass(const WorldPass&) = delete;
@@ -45,6 +52,8 @@ public:
     // Only notes the context's kind: the splash draws no world, so the shaders and the shadow
     // map are made by prepare, after the first frame or when the world first has something.
     bool init(bool desktopGl);
+    static void setQuality(const WorldQuality& quality);
+    static const WorldQuality& quality();
     // Builds the GPU side once; false (logged once) when it cannot, and the world then shows
     // only its clear colour.
     bool prepare();
@@ -61,6 +70,16 @@ public:
     };
     // Where the frame is seen from: the main camera's drawn pose (a default view without one).
     static CameraView cameraOf(Engine& engine);
+
+    // What the sun's shadow map covers for a view: a circle on the ground round the first
+    // `distance` metres the camera sees, its centre moved in whole texels of a map `size`
+    // texels square.
+    struct ShadowCover {
+        glm::mat4 viewProj{1.0f};
+        Vec3 centre{0.0f};
+        float radius = 0.0f;
+    };
+    static ShadowCover shadowCover(const CameraView& camera, float aspect, float distance, int size);
 
     // What the frame shows, without GL; a shape is worked out again only when its visual or
     // its transform was marked changed since the last frame.
@@ -90,6 +109,8 @@ private:
     void uploadMeshes();
     void upload();
     void drawBatches(bool translucent, bool shadowPass);
+    void setSkyUniforms(const ShaderProgram& program) const;
+    void setOccluders(Vec3 eye);
 
     ShaderProgram sky_, lit_, depth_;
     bool desktopGl_ = false;
@@ -97,7 +118,8 @@ private:
     std::vector<MeshSlot> meshes_;
     std::map<std::pair<MeshKind, std::string>, int> shared_;
     GLuint instanceBuffer_ = 0, skyVao_ = 0;
-    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0, noise_ = 0;
+    int shadowSize_ = 1024;
     std::size_t instanceCapacity_ = 0;
     std::unordered_map<const Component*, Cached> cache_;
     std::vector<WorldInstance> instances_;  // sorted: opaque first, each by mesh kind

@@ -33,6 +33,14 @@ const char* surfaceName(Surface surface) {
         case Surface::Metal: return "metal";
         case Surface::Rubber: return "rubber";
         case Surface::Glass: return "glass";
+        case Surface::Grass: return "grass";
+        case Surface::Gravel: return "gravel";
+        case Surface::Building: return "building";
+        case Surface::Corrugated: return "corrugated";
+        case Surface::Water: return "water";
+        case Surface::CarPaint: return "carPaint";
+        case Surface::Chrome: return "chrome";
+        case Surface::Lamp: return "lamp";
     }
     return "?";
 }

@@ -39,7 +39,16 @@ enum class Surface {
     Metal,     // car paint and poles: glossy
     Rubber,
     Glass,
+    Grass,       // ground beyond the course: clumped green with bare patches
+    Gravel,      // loose stones
+    Building,    // a facade: rows of windows, a door at street level, a roof edge
+    Corrugated,  // container sides: ribbed sheet with rust and wear
+    Water,       // a harbour's surface: ripples reflecting the sky
+    CarPaint,    // a base coat under a glossy clear coat
+    Chrome,      // polished metal trim
+    Lamp,        // a lamp's lens: glows with its emissive colour whether lit or not
 };
+constexpr Surface kLastSurface = Surface::Lamp;
 const char* surfaceName(Surface surface);
 
 struct Material {
@@ -48,6 +57,7 @@ struct Material {
     Color emissive = Color::black(); // light it gives off while lit (black: none)
     bool translucent = false;        // blended by color.a, drawn after the opaque things, casts no shadow
     Surface surface = Surface::Plain;
+    float metalness = 0.0f;          // 0 a dielectric (paint, stone, rubber) .. 1 bare metal
 
     friend bool operator==(const Material&, const Material&) = default;
 };

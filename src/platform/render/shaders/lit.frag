@@ -1,59 +1,231 @@
 uniform sampler2DShadow uShadow;
+uniform sampler2D uNoise;
 uniform mat4 uSunViewProj;
-uniform vec3 uSun;
+uniform float uShadowTexel;    // one texel of the shadow map, in its 0..1 coordinates
+uniform vec3 uShadowCentre;    // where the shadow map's cover is centred, and its radius
+uniform float uShadowRadius;
 uniform vec3 uEye;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
-uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uDetail;         // 0: plain colours (the cheapest look), 1: procedural detail
+uniform int uOccluders;
+uniform vec4 uOccluderA[12];   // a car's centre (x, z) and its half width's axis (x, z)
+uniform vec4 uOccluderB[12];   // its half length's axis (x, z), its underside's height
 in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vLocal;
+in vec3 vSize;
 in vec4 vColor;
 in vec4 vGlow;
+in float vTinted;
 out vec4 fragColor;
-float grain(vec3 p) { return fract(sin(dot(floor(p * 9.0), vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
-float shadow(vec3 n) {
+
+const float PI = 3.14159265;
+
+float shadowAt(vec3 n, float nl) {
+    vec3 off = vWorld - uShadowCentre;
+    float edge = length(off.xz) / uShadowRadius;
+    if (edge > 1.0) return 1.0;
     // Looked up a little off the surface along its normal, so paint lying on a floor that
     // casts shadows is not shadowed by that floor.
-    vec4 sun = uSunViewProj * vec4(vWorld + n * 0.08, 1.0);
+    vec4 sun = uSunViewProj * vec4(vWorld + n * 0.06, 1.0);
     vec3 p = sun.xyz / sun.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uSun)));
-    // Four filtered lookups, each already a 2 x 2 comparison blend, spread over 3 texels: a
-    // soft edge at under half the cost of a 3 x 3 kernel.
-    vec2 texel = vec2(1.5 / 2048.0);
-    float lit = texture(uShadow, vec3(p.xy + vec2(-texel.x, -texel.y), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, -texel.y), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(-texel.x, texel.y), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, texel.y), p.z - bias));
-    return lit * 0.25;
+    float bias = 0.0006 + 0.0015 * (1.0 - nl);
+    // Four filtered lookups, each a 2 x 2 comparison blend, spread wider further from the
+    // eye: crisp under the car, soft in the distance.
+    float spread = uShadowTexel * mix(1.0, 2.5, clamp(length(vWorld - uEye) / 40.0, 0.0, 1.0));
+    float lit = texture(uShadow, vec3(p.xy + vec2(-spread, -spread), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(spread, -spread), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(-spread, spread), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(spread, spread), p.z - bias));
+    // Faded out towards the edge of the cover instead of ending in a line.
+    return mix(lit * 0.25, 1.0, smoothstep(0.8, 1.0, edge));
 }
-// Surfaces: 1 asphalt, 2 concrete, 3 hazard stripes, 4 paint, 5 metal, 6 rubber, 7 glass.
+
+// How much of the sky a floor point under a car still sees: dark in a soft rim round the
+// car's footprint.
+float contactShadow() {
+    float open = 1.0;
+    for (int i = 0; i < 12; ++i) {
+        if (i >= uOccluders) break;
+        vec2 d = vWorld.xz - uOccluderA[i].xy;
+        vec2 ax = uOccluderA[i].zw, az = uOccluderB[i].xy;
+        vec2 q = abs(vec2(dot(d, ax) / dot(ax, ax), dot(d, az) / dot(az, az)));
+        // Distance outside the footprint in metres (roughly), negative inside.
+        vec2 outside = (q - vec2(1.0)) * vec2(length(ax), length(az));
+        float dist = length(max(outside, 0.0)) + min(max(outside.x, outside.y), 0.0);
+        float height = vWorld.y - uOccluderB[i].z;
+        float near = 1.0 - smoothstep(-0.2, 0.9, dist);
+        open *= 1.0 - 0.65 * near * (1.0 - smoothstep(0.0, 0.6, abs(height)));
+    }
+    return open;
+}
+
+vec3 envBrdf(vec3 f0, float roughness, float nv) {
+    const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = roughness * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    return f0 * ab.x + ab.y;
+}
+
+// The sun's highlight off a surface of `roughness` (GGX with a cheap visibility term).
+float sunSpecular(vec3 n, vec3 v, vec3 l, float roughness) {
+    vec3 h = normalize(v + l);
+    float nh = max(dot(n, h), 0.0);
+    float a = max(roughness * roughness, 0.002);
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    float vis = 0.25 / max(dot(l, h) * dot(l, h) * (a + 0.5), 0.05);
+    return a2 / (PI * d * d) * vis;
+}
+
+float noiseAt(vec2 p, float metres, int channel) {
+    vec4 s = texture(uNoise, p / metres);
+    return channel == 0 ? s.r : channel == 1 ? s.g : channel == 2 ? s.b : s.a;
+}
+
+// Surfaces: 1 asphalt, 2 concrete, 3 hazard stripes, 4 paint, 5 metal, 6 rubber, 7 glass,
+// 8 grass, 9 gravel, 10 building, 11 corrugated, 12 water, 13 car paint, 14 chrome, 15 lamp.
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uEye - vWorld);
-    if (dot(n, toEye) < 0.0) n = -n;  // shapes are drawn from both sides
-    vec3 albedo = vColor.rgb;
-    int surface = int(vGlow.a + 0.5);
-    if (surface == 1) albedo *= 0.97 + 0.04 * grain(vWorld * 2.0);
-    else if (surface == 2) albedo *= 0.97 + 0.035 * grain(vWorld * 0.5);
-    else if (surface == 3) {
-        // Diagonal bands half a metre wide, their edges blurred by the pixel's footprint so
-        // far-off stripes fade to their average instead of shimmering.
-        float t = (vWorld.x + vWorld.z) * 0.7;
-        float w = clamp(fwidth(t) * 1.5, 0.001, 0.5);
-        float band = smoothstep(0.25 - w, 0.25 + w, abs(fract(t) - 0.5));
-        albedo = mix(albedo, vec3(0.06), w >= 0.5 ? 0.5 : band);
+    vec3 v = normalize(uEye - vWorld);
+    if (dot(n, v) < 0.0) n = -n;  // shapes are drawn from both sides
+    vec3 albedo = vColor.rgb * vColor.rgb;  // the materials' colours are sRGB
+    float alpha = vColor.a;
+    float kindCode = vGlow.a;
+    int surface = int(floor(kindCode + 0.001));
+    float code = floor(fract(kindCode) * 256.0 + 0.5);
+    float roughness = clamp(floor(code / 16.0) / 15.0, 0.04, 1.0);
+    float metal = mod(code, 16.0) / 15.0;
+    vec3 emissive = vGlow.rgb;
+    float occlusion = 1.0;
+    float coat = 0.0;  // a clear coat's strength over the base
+
+    // Planar coordinates on the face: the ground seen from above, walls from the side.
+    vec3 an = abs(n);
+    vec2 uv = an.y > 0.6 ? vWorld.xz : (an.x > an.z ? vWorld.zy : vWorld.xy);
+    vec2 luv = an.y > 0.6 ? vLocal.xz : (an.x > an.z ? vLocal.zy : vLocal.xy);
+    float height = vLocal.y + vSize.y * 0.5;  // above the shape's own bottom
+
+    if (uDetail > 0.5) {
+        if (surface == 1) {
+            float grain = noiseAt(uv, 3.0, 0);
+            float wear = noiseAt(uv, 14.0, 1);
+            float repair = noiseAt(uv + 31.0, 45.0, 2);
+            float crack = noiseAt(uv, 9.0, 3);
+            albedo *= 0.78 + 0.42 * grain;
+            albedo *= mix(0.86, 1.12, wear);
+            albedo *= mix(1.0, 0.72, smoothstep(0.66, 0.7, repair));           // newer repairs
+            // Cracks only where the surface is worn, never across a repair.
+            albedo *= 1.0 - 0.3 * smoothstep(0.9, 0.98, crack) * smoothstep(0.55, 0.7, wear) * step(repair, 0.66);
+            roughness = clamp(roughness - 0.12 * grain, 0.3, 1.0);
+        } else if (surface == 2) {
+            float grain = noiseAt(uv, 5.0, 0);
+            float stain = noiseAt(uv, 12.0, 1);
+            albedo *= (0.86 + 0.22 * grain) * mix(0.84, 1.06, stain);
+            // Joints every 4 m, on floors and on walls.
+            vec2 j = abs(fract(uv / 4.0 + 0.5) - 0.5) * 4.0;
+            float w = max(fwidth(uv.x), fwidth(uv.y));
+            float joint = 1.0 - smoothstep(0.02, 0.02 + w * 1.5, min(j.x, j.y));
+            albedo *= 1.0 - 0.45 * joint;
+            albedo *= 1.0 - 0.2 * smoothstep(0.9, 0.98, noiseAt(uv, 7.0, 3)) * smoothstep(0.5, 0.7, stain);
+        } else if (surface == 3) {
+            float t = (vWorld.x + vWorld.z) * 0.7;
+            float w = clamp(fwidth(t) * 1.5, 0.001, 0.5);
+            float band = smoothstep(0.25 - w, 0.25 + w, abs(fract(t) - 0.5));
+            albedo = mix(albedo, vec3(0.004), w >= 0.5 ? 0.5 : band);
+            albedo *= 0.8 + 0.3 * noiseAt(uv, 4.0, 0);
+        } else if (surface == 4) {
+            // Worn paint: chipped where the medium noise is low, grainy everywhere.
+            float chip = smoothstep(0.3, 0.22, noiseAt(uv, 2.5, 1));
+            albedo = mix(albedo * (0.85 + 0.2 * noiseAt(uv, 1.5, 0)), vec3(0.035), chip * 0.85);
+        } else if (surface == 8) {
+            float clump = noiseAt(uv, 6.0, 1);
+            float field = noiseAt(uv, 70.0, 2);
+            albedo *= (0.7 + 0.5 * noiseAt(uv, 1.2, 0)) * mix(0.75, 1.15, clump);
+            albedo = mix(albedo, albedo * vec3(1.5, 1.15, 0.55), smoothstep(0.55, 0.8, field) * 0.6);
+        } else if (surface == 9) {
+            albedo *= 0.6 + 0.7 * noiseAt(uv, 1.0, 0);
+        } else if (surface == 10 && an.y < 0.6) {
+            // A facade: floors 3.2 m high, windows 2.4 m apart, a door in the middle of the
+            // ground floor, a parapet band at the top.
+            float along = luv.x + vSize.x * 0.5 * float(an.x <= an.z) + vSize.z * 0.5 * float(an.x > an.z);
+            vec2 cell = vec2(along / 2.4, height / 3.2);
+            vec2 f = fract(cell);
+            float floorIndex = floor(cell.y);
+            float top = vSize.y - height;
+            float window = step(0.2, f.x) * step(f.x, 0.8) * step(0.28, f.y) * step(f.y, 0.82) * step(0.5, floorIndex) * step(0.9, top);
+            float facadeLength = an.x > an.z ? vSize.z : vSize.x;
+            float door = step(abs(along - facadeLength * 0.5), 0.8) * step(height, 2.4);
+            float band = step(top, 0.6);
+            albedo *= 0.85 + 0.25 * noiseAt(uv, 8.0, 1);
+            albedo = mix(albedo, albedo * 0.6, band);
+            if (window > 0.5) {
+                float lit = step(0.72, fract(sin(dot(floor(cell) + floor(vWorld.xz / 50.0), vec2(12.9898, 78.233))) * 43758.5453));
+                albedo = vec3(0.02, 0.03, 0.04);
+                roughness = 0.08;
+                emissive += vec3(0.6, 0.5, 0.3) * lit * 0.25;
+                coat = 1.0;
+            }
+            if (door > 0.5) albedo = vec3(0.05, 0.04, 0.035), roughness = 0.4;
+        } else if (surface == 10) {
+            // A flat roof: gravel with a darker rim.
+            float rim = min(vSize.x * 0.5 - abs(vLocal.x), vSize.z * 0.5 - abs(vLocal.z));
+            albedo = vec3(0.08) * (0.7 + 0.6 * noiseAt(uv, 1.5, 0));
+            albedo *= mix(0.5, 1.0, smoothstep(0.3, 0.5, rim));
+        } else if (surface == 11 && an.y < 0.6) {
+            // Ribs every 0.3 m across each side, leaning the normal in and out; rust at the
+            // bottom and in streaks.
+            float across = an.x > an.z ? vWorld.z : vWorld.x;
+            float rib = sin(across * 2.0 * PI / 0.3);
+            vec3 t = an.x > an.z ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
+            n = normalize(n + t * rib * 0.35);
+            float streak = noiseAt(vec2(across * 0.5, height * 0.08), 4.0, 1);
+            float rust = smoothstep(0.72, 0.9, streak) * 0.35 + (1.0 - smoothstep(0.0, 0.35, height)) * 0.6;
+            albedo = mix(albedo * (0.9 + 0.15 * noiseAt(uv, 2.0, 0)), vec3(0.16, 0.07, 0.03), rust * 0.7);
+            roughness = mix(roughness, 0.9, rust);
+            metal *= 1.0 - rust;
+        } else if (surface == 12) {
+            vec2 ripple = vec2(noiseAt(uv, 5.0, 1), noiseAt(uv + 17.0, 5.0, 1)) - 0.5;
+            n = normalize(vec3(ripple.x * 0.25, 1.0, ripple.y * 0.25));
+        }
     }
-    float sun = max(dot(n, -uSun), 0.0) * shadow(n);
-    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-    vec3 c = albedo * (ambient * 0.75 + vec3(1.0, 0.97, 0.9) * sun * 0.7);
-    if (surface == 5 || surface == 7) {
-        vec3 h = normalize(toEye - uSun);
-        c += vec3(0.35) * pow(max(dot(n, h), 0.0), 40.0) * sun;
+    if (surface == 13) coat = 1.0;
+    if (surface == 14) metal = 1.0, roughness = min(roughness, 0.15);
+    if (surface == 6 && vTinted > 0.5) metal = 1.0, roughness = 0.25;  // a wheel's rim
+    if (surface == 15) emissive = max(emissive, albedo * 2.0);
+
+    // Contact shade: vertical faces darken towards their foot (walls, kerbs, containers and
+    // car sides meeting the floor), floors darken under cars.
+    if (an.y < 0.6) occlusion *= mix(0.6, 1.0, smoothstep(0.0, 0.7, height));
+    else if (n.y > 0.0) occlusion *= contactShadow();
+
+    vec3 l = -uSun;
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 0.001);
+    float shade = nl > 0.0 ? shadowAt(n, nl) : 0.0;
+    vec3 f0 = mix(vec3(0.04), albedo, metal);
+    vec3 diffuse = albedo * (1.0 - metal);
+    vec3 spec = envBrdf(f0, roughness, nv);
+    vec3 sunLight = uSunColor * nl * shade;
+    vec3 c = diffuse * (skyIrradiance(n) * occlusion + sunLight);
+    c += spec * (skyReflection(reflect(-v, n), roughness) * occlusion + sunLight * sunSpecular(n, v, l, roughness));
+    if (coat > 0.0) {
+        float fc = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
+        c = c * (1.0 - fc * coat) + coat * fc * 0.7 * skyColor(reflect(-v, n)) * mix(0.35, 1.0, occlusion);
+        c += coat * 0.04 * sunLight * sunSpecular(n, v, l, 0.06);
     }
-    c += vGlow.rgb;
+    if (surface == 7 || surface == 12) {
+        // Glass and water reflect more at a glancing look, and show more of it.
+        float fr = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
+        c += skyColor(reflect(-v, n)) * fr;
+        alpha = mix(alpha, 1.0, fr);
+    }
+    c += emissive * emissive * 2.0;
     float d = length(vWorld - uEye);
-    float fog = 1.0 - exp(-pow(d * uFogDensity, 1.6));
-    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)) * vColor.a, vColor.a);
+    float fog = clamp(1.0 - exp(-pow(d * uFogDensity, 1.6)), 0.0, 1.0);
+    c = mix(c, skyColor(-v), fog);
+    fragColor = vec4(present(c) * alpha, alpha);
 }

@@ -1,5 +1,5 @@
 // Instanced shapes: attributes 0-1 the corner and its face normal, 2-5 the model matrix
-// columns, 6 the colour, 7 the glow (rgb) and surface kind (a), 8 the corner's own paint.
+// columns, 6 the colour, 7 the glow (rgb) and the packed surface (a), 8 the corner's own paint.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aM0;
@@ -12,8 +12,11 @@ layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vLocal;   // the corner in metres from the shape's centre, along its own axes
+out vec3 vSize;    // the shape's extents in metres
 out vec4 vColor;
 out vec4 vGlow;
+out float vTinted;
 void main() {
     mat4 m = mat4(aM0, aM1, aM2, aM3);
     vGlow = aGlow;
@@ -25,6 +28,9 @@ void main() {
     mat3 r = mat3(m);
     vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
     vNormal = normalize(r * (aNormal / max(s2, vec3(1e-8))));
+    vSize = sqrt(s2);
+    vLocal = aPos * vSize;
     vColor = vec4(mix(aColor.rgb, aTint.rgb, aTint.a), aColor.a);
+    vTinted = aTint.a;
     gl_Position = uViewProj * world;
 }
