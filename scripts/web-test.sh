@@ -14,13 +14,12 @@ started=$(date +%s)
 built=$(date +%s)
 
 web="$root/build/web"
-gz() { gzip -9 -c "$1" | wc -c; }
-echo "web: parkline.wasm $(stat -c %s "$web/parkline.wasm") bytes ($(gz "$web/parkline.wasm") gzipped)," \
-     "parkline.data $(stat -c %s "$web/parkline.data") ($(gz "$web/parkline.data") gzipped)," \
-     "parkline.js $(stat -c %s "$web/parkline.js") ($(gz "$web/parkline.js") gzipped)" >&2
 
 # Debian's python, which has the websocket module, whatever python3 is first on PATH.
 status=0
-/usr/bin/python3 "$root/web/test/browser_test.py" "$web" "$root/build/web-test" "$root/build/release/parkline" || status=$?
+# The native game, for the per-frame comparison, where a native build has made it.
+native=()
+[ -x "$root/build/release/parkline" ] && native=("$root/build/release/parkline")
+/usr/bin/python3 "$root/web/test/browser_test.py" "$web" "$root/build/web-test" "${native[@]}" || status=$?
 echo "web: build $((built - started)) s, browser test $(( $(date +%s) - built )) s" >&2
 exit $status

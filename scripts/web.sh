@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the browser version into build/web (parkline.html, .js, .wasm, .data) with Debian's
-# emscripten. SDL2, Bullet and SQLite are built for the browser from Debian's own source
+# Builds the browser version into build/web (parkline.html, .js, .wasm, .data, the web app's
+# manifest, icons and service worker) with Debian's emscripten, and prints the size of each
+# file served, as it is and compressed with gzip -9. Nothing is built in build/release: the
+# tools the build runs on this machine (web/tools) are built from their own sources into
+# build/web-tools, and the page synthesises the sounds itself. SDL2, Bullet and SQLite are built for the browser from Debian's own source
 # packages (the versions the native build uses); their sources and the built libraries are
 # kept in build/web-deps and made again only when missing.
 #   scripts/web.sh            build
@@ -8,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-PARKLINE_WEB_PACKAGES=(emscripten tcl dpkg-dev make)
+PARKLINE_WEB_PACKAGES=(emscripten tcl dpkg-dev make fonttools)
 parkline_install_packages "${PARKLINE_WEB_PACKAGES[@]}"
 parkline_install_packages
 
@@ -128,14 +131,27 @@ build_bullet
 build_sqlite
 link_headers
 
-# The game's sounds are synthesised by a native tool of the native build.
-parkline_build build/release Release -- game_sounds
+# The icon maker and the font's character list, built for this machine.
+tools="$PARKLINE_ROOT/build/web-tools"
+cmake -S "$PARKLINE_ROOT/web/tools" -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
+cmake --build "$tools" -j "$jobs" >&2
 
 launcher=()
 command -v ccache >/dev/null 2>&1 && [ "${PARKLINE_CCACHE:-1}" != 0 ] && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S "$PARKLINE_ROOT/web" -B "$PARKLINE_ROOT/build/web" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-    -DPARKLINE_WEB_PREFIX="$prefix" -DPARKLINE_SOUND_DIR="$PARKLINE_ROOT/build/release/sounds" >&2
+    -DPARKLINE_WEB_PREFIX="$prefix" -DPARKLINE_WEB_TOOLS="$tools" >&2
 cmake --build "$PARKLINE_ROOT/build/web" -j "$jobs" >&2
+
+# What a phone downloads: every file the service worker caches, and the worker itself.
+web="$PARKLINE_ROOT/build/web"
+total=0 total_gz=0
+for f in sw.js $(sed -n "s/^const FILES = \[\(.*\)\];$/\1/p" "$web/sw.js" | tr -d "',"); do
+    size=$(stat -c %s "$web/$f")
+    gz=$(gzip -9 -c "$web/$f" | wc -c)
+    total=$((total + size)) total_gz=$((total_gz + gz))
+    printf 'web: %-24s %9d bytes %9d gzipped\n' "$f" "$size" "$gz" >&2
+done
+printf 'web: %-24s %9d bytes %9d gzipped\n' "all" "$total" "$total_gz" >&2
 echo "web: built $PARKLINE_ROOT/build/web/parkline.html" >&2
 
 if [ "${1:-}" = "--serve" ]; then

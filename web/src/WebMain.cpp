@@ -4,16 +4,19 @@
 // dialog's Yes) hands back to the cover.
 #include <emscripten.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Driver.h"
 #include "app/GameApp.h"
 #include "platform/analytics/WorkerPool.h"
+#include "platform/audio/WaveFile.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/engine/Vibration.h"
+#include "sounds/GameSounds.h"
 
 namespace {
 
@@ -22,6 +25,36 @@ bool automation = false;
 bool storeChanged = false;
 bool firstFrameNoted = false;
 std::string lastAnswer;
+std::size_t soundsMade = 0;
+double soundsMs = 0.0;  // spent making them, for the page's figures
+bool keptAwake = false;
+
+// The sounds are synthesised here, by the code that makes them for the native build, instead
+// of being downloaded (they were most of the download): a few each browser frame, so the
+// page's progress bar moves, into the folder the game reads them from. The cover's tap is
+// offered once they are all made.
+void makeSomeSounds() {
+    const auto& recipes = sounds::gameSounds();
+    if (soundsMade == 0) std::filesystem::create_directories(PARKLINE_SOUND_ROOT);
+    const double began = emscripten_get_now();
+    while (soundsMade < recipes.size() && emscripten_get_now() - began < 12.0) {
+        const auto& name = recipes[soundsMade].name;
+        if (!pk::WaveFile::write(std::string(PARKLINE_SOUND_ROOT) + "/" + name + ".wav", sounds::makeSound(name)))
+            pk::Log::error("Web: the sound \"" + name + "\" could not be written; it plays silent");
+        ++soundsMade;
+    }
+    soundsMs += emscripten_get_now() - began;
+    EM_ASM({ Module.parklineSoundsMade($0, $1, $2); }, int(soundsMade), int(recipes.size()), soundsMs);
+}
+
+// The game asks for the screen to stay on while it runs (the screen's sleep timeout): the
+// page holds a wake lock for as long as it does.
+void keepAwakeAsAsked() {
+    const bool awake = game && pk::Application::sleepTimeout() == pk::Application::kNeverSleep;
+    if (awake == keptAwake) return;
+    keptAwake = awake;
+    EM_ASM({ Module.parklineKeepAwake($0 === 1); }, awake ? 1 : 0);
+}
 
 // Every commit of the stored settings is copied to the browser's storage once the frame
 // (or the driver's command) that made it is over.
@@ -33,12 +66,17 @@ void syncStoreIfChanged() {
 
 void endGame() {
     game.reset();
+    keepAwakeAsAsked();
     syncStoreIfChanged();
     pk::Log::info("Web: the game ended; back to the cover");
     EM_ASM({ Module.parklineEnded(); });
 }
 
 void browserFrame() {
+    if (soundsMade < sounds::gameSounds().size()) {
+        makeSomeSounds();
+        return;
+    }
     if (!game || automation) return;
     pk::analytics::WorkerPool::runDueOnMainLoop();
     const double began = emscripten_get_now();
@@ -49,6 +87,7 @@ void browserFrame() {
         EM_ASM({ Module.parklineFirstFrame(); });
     }
     syncStoreIfChanged();
+    keepAwakeAsAsked();
     if (!goOn) endGame();
 }
 
@@ -95,6 +134,7 @@ EMSCRIPTEN_KEEPALIVE const char* parkline_command(const char* line) {
     lastAnswer = driver.handle(line ? line : "");
     pk::analytics::WorkerPool::runDueOnMainLoop();
     syncStoreIfChanged();
+    keepAwakeAsAsked();
     if (driver.quitRequested() || pk::Application::quitRequested()) endGame();
     return lastAnswer.c_str();
 }

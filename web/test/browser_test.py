@@ -6,6 +6,8 @@ a reload that keeps the progress, the quit dialog's Yes back to the cover, the p
 usage: browser_test.py BUILD_DIR OUT_DIR [NATIVE_BINARY]
 Prints the figures it measured and "N passed, N failed"."""
 import base64
+import gzip
+import re
 import json
 import os
 import shutil
@@ -43,6 +45,23 @@ def check(ok, what):
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+    # When set, sw.js is served with this version instead of its own: a new build as the
+    # browser sees one.
+    new_version = None
+
+    def do_GET(self):
+        if Quiet.new_version and self.path.split("?")[0] == "/sw.js":
+            with open(os.path.join(BUILD, "sw.js"), encoding="utf-8") as f:
+                text = f.read()
+            body = re.sub(r"const VERSION = '[^']*'", "const VERSION = '%s'" % Quiet.new_version, text).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/javascript")
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Cache-Control", "no-cache")
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
 
     def log_message(self, *args):
         pass
@@ -51,6 +70,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 def serve():
     handler = functools.partial(Quiet, directory=BUILD)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.stopped = False
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -66,7 +86,8 @@ class Page:
             msg = json.loads(self.ws.recv())
             if msg.get("method") == "Runtime.consoleAPICalled":
                 args = msg["params"].get("args", [])
-                self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+                self.console.append((msg["params"].get("type"),
+                                     " ".join(str(a.get("value", a.get("description", ""))) for a in args)))
             if msg.get("id") == self.next:
                 if "error" in msg:
                     raise RuntimeError(method + ": " + json.dumps(msg["error"]))
@@ -161,6 +182,48 @@ def load(page, url):
     return page.wait("typeof Module !== 'undefined' && Module.parklineFigures && Module.parklineFigures.loaded > 0", 120)
 
 
+PEDAL = "Canvas/KestrelCanvasRHS/Accelerator"
+CACHE_NAMES = "(async () => JSON.stringify(await caches.keys()))()"
+# The worker is active and its one copy holds every file it lists.
+OFFLINE_COPY_READY = """(async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  if (!registration || !registration.active || registration.installing || registration.waiting) return false;
+  const names = (await caches.keys()).filter(k => k.startsWith('parkline-'));
+  if (names.length !== 1) return false;
+  const cached = (await (await caches.open(names[0])).keys()).length;
+  return cached === %d;
+})()"""
+
+
+def served_files():
+    """Every file a phone downloads: the worker and the files it caches."""
+    with open(os.path.join(BUILD, "sw.js"), encoding="utf-8") as f:
+        listed = re.search(r"const FILES = \[(.*)\];", f.read()).group(1)
+    return ["sw.js"] + re.findall(r"'([^']+)'", listed)
+
+
+def check_download_size():
+    total = 0
+    for name in served_files():
+        with open(os.path.join(BUILD, name), "rb") as f:
+            total += len(gzip.compress(f.read(), 9))
+    check(total <= 2_000_000, "every file served, each gzip -9, adds up to at most 2 MB (%d bytes)" % total)
+
+
+def realtime_start(page, figures, kind):
+    """The cover's tap as soon as it is offered, then the time to the cover and to the first
+    drawn frame, from the navigation."""
+    tap_cover(page)
+    page.wait("Module.parklineFigures.firstFrame > 0", 30)
+    time.sleep(1)
+    f = page.js("Module.parklineFigures")
+    figures["%s_navigation_to_cover_ms" % kind] = round(f["loaded"])
+    figures["%s_navigation_to_first_frame_ms" % kind] = round(f["firstFrame"])
+    figures["%s_tap_to_first_frame_ms" % kind] = round(f["firstFrame"] - f["began"])
+    figures["%s_ms_per_drawn_frame_splash" % kind] = round(f["frameMs"] / max(1, f["frames"]), 3)
+    figures["%s_sounds_made_ms" % kind] = round(f["soundsMs"])
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     server = serve()
@@ -169,8 +232,28 @@ def main():
     PAGE.append(page)
     figures = {}
     try:
+        # A first visit, as a player makes it: nothing cached. The driver is not there.
+        if not check(load(page, base), "the page loads and shows its cover"):
+            return
+        check(page.js("typeof window.parkline") == "undefined", "without ?automation the page has no driver")
+        realtime_start(page, figures, "cold")
+        check(any(t == "log" and "Renderer: first frame shown" in text for t, text in page.console),
+              "the game's info lines are console logs, not warnings")
+        check(not any(t == "warning" and text.startswith("[info]") for t, text in page.console), "no info line is a warning")
+        shown = [int(m.group(1)) for _, text in page.console for m in [re.search(r"first frame shown (\d+) ms", text)] if m]
+        check(shown and shown[-1] <= figures["cold_tap_to_first_frame_ms"] + 20,
+              "the game's first-frame figure counts from the cover's tap (%s ms, tap to frame %d ms)"
+              % (shown[-1:] or "none", figures["cold_tap_to_first_frame_ms"]))
+        check(page.js("(async () => { const icon = document.querySelector('link[rel=icon]');"
+                      " return !!icon && (await fetch(icon.href)).ok; })()"), "the page has an icon")
+        check(page.js("Module.parklineFigures.fullScreenAsked") is True, "the cover's tap asks for the full screen")
+        check(page.wait(OFFLINE_COPY_READY % (len(served_files()) - 1), 60), "after one visit every file is in the offline copy")
+        errors = page.send("Page.getInstallabilityErrors").get("installabilityErrors")
+        check(errors == [], "the page is installable (installability errors: %s)" % json.dumps(errors))
+        check_download_size()
+
         # The cover, then the splash with its prompt.
-        if not check(load(page, base + "?automation"), "the page loads and shows its cover"):
+        if not check(load(page, base + "?automation"), "the page loads with the driver and shows its cover"):
             return
         page.shot("cover.png")
         if not check(tap_cover(page), "the cover's tap starts the game"):
@@ -196,6 +279,7 @@ def main():
             page.drive({"op": "press", "path": "Canvas/DailyRewardPannel/Claim"})
             page.drive({"op": "seconds", "s": 1})
         frame_shot(page, "menu.png")
+        check(page.wait("Module.parklineAwake === true", 5), "the game keeps the screen awake as it asks to")
 
         # Into level 1 through the menu's own buttons.
         for path in ["Canvas/Body/Pages/ParkingLotPage/Play", "Canvas/CarsList/Entries/Car1",
@@ -211,7 +295,7 @@ def main():
 
         # A finger held on the on-screen pedal drives the car.
         page.drive({"op": "seconds", "s": 3})
-        pedal_path = "Canvas/KestrelCanvasRHS/Accelerator"
+        pedal_path = PEDAL
         pedal = page.drive({"op": "rect", "path": pedal_path})
         if check(pedal.get("reachable"), "the pedal is on screen (%s)" % json.dumps(pedal)):
             x, y = centre(pedal)
@@ -259,16 +343,9 @@ def main():
         check(tap_cover(page) and page.drive({"op": "scene"}).get("name") == "Splash",
               "the cover's next tap starts the game again from the splash")
 
-        # Real time: how long the tap takes to the first drawn frame, and a frame's cost.
+        # Real time again, every file from the offline copy.
         load(page, base)
-        loaded = page.js("Module.parklineFigures.loaded")
-        tap_cover(page)
-        page.wait("Module.parklineFigures.firstFrame > 0", 30)
-        time.sleep(3)
-        f = page.js("Module.parklineFigures")
-        figures["page_to_cover_ready_ms"] = round(loaded)
-        figures["tap_to_first_frame_ms"] = round(f["firstFrame"] - f["began"])
-        figures["browser_ms_per_drawn_frame_splash"] = round(f["frameMs"] / max(1, f["frames"]), 3)
+        realtime_start(page, figures, "cached")
         page.shot("realtime.png")
 
         # A hidden tab is the game in the background, at once; shown again, it comes back.
@@ -286,6 +363,50 @@ def main():
         check(page.js("getComputedStyle(document.getElementById('rotate')).display") == "flex",
               "portrait asks for the phone to be turned")
         page.shot("portrait.png")
+
+        # A new build replaces the offline copy as a whole; a page on its cover reloads from it.
+        page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=RATIO, mobile=True)
+        load(page, base + "?automation")
+        copies = page.js(CACHE_NAMES)
+        page.js("window.parklineOldPage = true")
+        Quiet.new_version = "next-build"
+        page.js("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
+        check(page.wait("(async () => JSON.stringify(await caches.keys()) === JSON.stringify(['parkline-next-build']))()", 60)
+              and page.wait(OFFLINE_COPY_READY % (len(served_files()) - 1), 30),
+              "a new build's worker replaces the old copy whole (%s, then %s)" % (copies, page.js(CACHE_NAMES)))
+        check(page.wait("window.parklineOldPage === undefined && typeof Module !== 'undefined' && Module.parklineFigures"
+                        " && Module.parklineFigures.loaded > 0", 60),
+              "the page on its cover reloaded from the new copy")
+
+        # Offline: no HTTP cache, no network, no server. The game still starts and plays level 1
+        # (the address's query is not part of what the copy matches), and the progress is there.
+        tap_cover(page)
+        page.drive({"op": "frames", "n": 2})
+        stored = page.drive({"op": "settings"}).get("values", {})
+        page.send("Network.enable")
+        page.send("Network.setCacheDisabled", cacheDisabled=True)
+        page.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1, uploadThroughput=-1)
+        server.shutdown()
+        server.server_close()
+        server.stopped = True
+        if not check(load(page, base + "?automation&scene=1"), "offline, the page loads from its copy and shows its cover"):
+            return
+        page.shot("offline-cover.png")
+        check(tap_cover(page), "offline, the cover's tap starts the game")
+        page.drive({"op": "seconds", "s": 3})
+        check(page.drive({"op": "scene"}).get("index") == 1, "offline, level 1 is playing")
+        kept = page.drive({"op": "settings"}).get("values", {})
+        check(len(stored) > 0 and all(kept.get(k) == v for k, v in stored.items()),
+              "offline, the progress is still in the browser's storage (%d keys)" % len(stored))
+        pedal = page.drive({"op": "rect", "path": PEDAL})
+        if check(pedal.get("reachable"), "offline, the pedal is on screen"):
+            x, y = centre(pedal)
+            page.touch("touchStart", x, y)
+            page.drive({"op": "seconds", "s": 1.5})
+            speed = page.drive({"op": "drive"}).get("speed_kmh", 0)
+            check(speed > 5, "offline, holding the pedal drives the car (%.1f km/h)" % speed)
+            frame_shot(page, "offline-level1.png")
+            page.touch("touchEnd", x, y)
     finally:
         try:
             page.ws.close()
@@ -296,7 +417,8 @@ def main():
             proc.wait(10)
         except subprocess.TimeoutExpired:
             proc.kill()
-        server.shutdown()
+        if not server.stopped:
+            server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
 
     if NATIVE:
@@ -340,6 +462,6 @@ if __name__ == "__main__":
     except Exception as e:  # a broken page is a failure, not a crash of the test
         check(False, "the browser test ran to its end (%s: %s)" % (type(e).__name__, e))
     if failed and PAGE:
-        print("the page's last console lines:\n  " + "\n  ".join(PAGE[0].console[-25:]))
+        print("the page's last console lines:\n  " + "\n  ".join("%s: %s" % c for c in PAGE[0].console[-25:]))
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)

@@ -7,16 +7,9 @@
 #include <iterator>
 
 #include "platform/engine/Log.h"
+#include "platform/render/FontGlyphs.h"
 
 namespace pk {
-
-namespace {
-// Symbols the screens draw as icons (arrows, stars, ticks, crosses, play, gear, lock, coins,
-// home, notes, anchor, side switch, clock).
-const std::vector<int> kSymbols = {0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2606, 0x25B6, 0x25C0, 0x2713,
-                                   0x2715, 0x2716, 0x2699, 0x26A0, 0x25CF, 0x2022, 0x2026, 0x20AC, 0x2122,
-                                   0x2302, 0x266A, 0x266B, 0x21BB, 0x25B2, 0x25BC, 0x2693, 0x21C4, 0x25F7};
-}  // namespace
 
 std::vector<std::uint32_t> FontAtlas::decode(const std::string& s) {
     std::vector<std::uint32_t> out;
@@ -65,10 +58,7 @@ bool FontAtlas::load(const std::string& path) {
     }
     pixels_.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
 
-    std::vector<int> latin;
-    for (int c = 32; c < 127; ++c) latin.push_back(c);
-    for (int c = 160; c < 384; ++c) latin.push_back(c);
-    latin.insert(latin.end(), kSymbols.begin(), kSymbols.end());
+    std::vector<int> latin = fontCodepoints();
     std::vector<stbtt_packedchar> packed(latin.size());
     stbtt_pack_range range{};
     range.font_size = kBakedSize;
