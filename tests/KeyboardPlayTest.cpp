@@ -1,53 +1,15 @@
 // Playing a real level from the keyboard through the driver: every key here is pressed and let
 // go between two frames, as a quick tap on a desktop or a phone keyboard is.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <string>
-
-#include "LevelPlayFixture.h"
-#include "app/AdsDriverOps.h"
-#include "app/DriveDriverOps.h"
-#include "app/Driver.h"
-#include "app/QaDriverOps.h"
+#include "DriverPlayFixture.h"
 #include "level/TimerScript.h"
-#include "platform/engine/Input.h"
 #include "platform/ui/Slider.h"
 #include "replay/RunRecorder.h"
 
 namespace {
 
-using Json = nlohmann::json;
-
-class KeyboardPlay : public LevelPlayFixture {
+class KeyboardPlay : public DriverPlayFixture {
 protected:
-    void TearDown() override {
-        driver.reset();
-        pk::Input::releaseAll();
-        LevelPlayFixture::TearDown();
-    }
-    void play(int buildIndex) {
-        enterLevel(buildIndex);
-        driver = std::make_unique<app::Driver>(*engine);
-        app::installAdsOps(*driver);
-        app::installDriveOps(*driver);
-        app::installQaOps(*driver);
-    }
-    Json send(const Json& command) {
-        Json answer = Json::parse(driver->handle(command.dump()));
-        EXPECT_EQ(answer.value("ok", false), true) << command.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    void hold(const std::string& key, bool held) { send({{"op", "key"}, {"key", key}, {"held", held}}); }
-    // Down and up before the next frame, then that frame.
-    void tap(const std::string& key) {
-        hold(key, true);
-        hold(key, false);
-        send({{"op", "frames"}, {"n", 1}});
-    }
     float wheel() { return engine->findPath("Canvas/KestrelCanvasRHS/SteeringWheel")->get<pk::Slider>()->value(); }
-
-    std::unique_ptr<app::Driver> driver;
 };
 
 TEST_F(KeyboardPlay, ADrivingKeyIsTheFirstTouch) {

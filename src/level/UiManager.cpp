@@ -9,6 +9,7 @@
 #include "frontend/LoadingScreen.h"
 #include "level/CarController.h"
 #include "level/GameLose.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -65,7 +66,9 @@ void UiManager::start() {
 }
 
 void UiManager::update() {
-    if (!pk::Input::key("escape")) return;
+    // A full-screen advert over the level has the key (the back key closes it); a press it
+    // took stays its own until let go.
+    if (!pk::Input::key("escape") || pk::ads::MobileAds::fullScreenShowing()) return;
     if (DataManager::Instance) pk::destroy(DataManager::Instance->object());
     if (AudioManager::Instance) AudioManager::Instance->PlayUIAudio(AudioManager::Instance->backButtonSound);
     pk::Engine::current().loadScene("MainMenu");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "controls/BackKey.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
@@ -289,6 +290,9 @@ void buildLevel(const LevelDescription& level) {
     buildCameraRig(pk::Engine::current().activeScene());
     buildSpawner(level.start, carTemplates());
     buildReplayRig({level.time, controls.header.get(), screens.loseScreen.get(), screens.winScreen.get()});
+    // The back key of a level: an advert's close while one covers it; the level flow's own
+    // rule (held: to the main menu) otherwise.
+    pk::create("BackKey").add<BackKey>();
 
     for (const Prop& prop : level.props) {
         switch (prop.kind) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/BackKey.h"
 #include "frontend/CanvasAnim.h"
 #include "frontend/UIController.h"
 #include "platform/anim/Animator.h"
@@ -101,6 +102,21 @@ void buildNativeAdPanel(pk::SceneObject& parent, UIController& menu) {
     menu.adAdvertiser = part<pk::Text>(panel, "Advertiser");
 }
 
+// The back key answers as the button on top would: a dialog's close or No (the daily reward
+// takes the plain claim, as its offer is already spent once shown), else the header's back.
+// It waits while a language is still to be picked and while a level is loading.
+void buildBackKey(pk::SceneObject& canvas) {
+    auto& key = pk::create("BackKey").add<BackKey>();
+    for (const char* path : {"ExitPannel/No", "SettingsDialog/ControlsView/Back", "SettingsDialog/Close",
+                             "DailyRewardPannel/Claim", "Header/BackButton"})
+        key.buttons.push_back(part<pk::Button>(&canvas, path));
+    for (const char* path : {"LanguageSelection", "LevelLoading"}) {
+        pk::SceneObject* o = canvas.find(path);
+        if (!o) pk::Log::error(std::string("MainMenu: Canvas/") + path + " is missing; the back key does not wait for it");
+        key.waits.push_back(pk::Ref<pk::SceneObject>(o));
+    }
+}
+
 }  // namespace
 
 void buildMainMenu(pk::Scene&) {
@@ -164,6 +180,7 @@ void buildMainMenu(pk::Scene&) {
     menu.LevelLoading = loading;
 
     buildLocalization(canvas);
+    buildBackKey(canvas);
 }
 
 }  // namespace scenes

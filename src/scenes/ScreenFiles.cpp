@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "controls/BackKey.h"
 #include "controls/CanvasHeader.h"
 #include "controls/CarControls.h"
 #include "controls/GearSliderControl.h"
@@ -87,7 +88,7 @@ void registerScreenTypes() {
                   CarMenu>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
-        ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer>();
+        ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
     });
 }
 

@@ -220,6 +220,11 @@ std::optional<Format> AdNetwork::showing() {
     return s.onScreen->screen.format;
 }
 
+SceneObject* AdNetwork::overlay() {
+    const State& s = state();
+    return s.onScreen ? s.onScreen->overlay.get() : nullptr;
+}
+
 std::vector<AdNetwork::Request> AdNetwork::requests() { return {state().requests.begin(), state().requests.end()}; }
 
 void AdNetwork::waitForLoads() {

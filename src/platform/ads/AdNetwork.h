@@ -75,6 +75,8 @@ public:
     // The next show() of any full-screen advert fails with this message.
     static void failShow(std::string message = "The advert could not be shown.");
     static std::optional<Format> showing();
+    // The root of the full-screen advert on screen ("AdOverlay"), or nullptr.
+    static SceneObject* overlay();
     // The latest kKeptRequests loads asked for since the last reset, in order.
     static constexpr std::size_t kKeptRequests = 4096;
     static std::vector<Request> requests();

@@ -2,6 +2,8 @@
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Button.h"
 
 namespace pk::ads {
 namespace {
@@ -20,5 +22,14 @@ void MobileAds::initialize(std::function<void(InitializationStatus)> done) {
 }
 
 bool MobileAds::initialized() { return started; }
+
+bool MobileAds::fullScreenShowing() { return AdNetwork::showing().has_value(); }
+
+Button* MobileAds::fullScreenClose() {
+    SceneObject* root = AdNetwork::overlay();
+    SceneObject* close = root ? root->find("Close") : nullptr;
+    Button* button = close ? close->get<Button>() : nullptr;
+    return button && button->canBePressed() ? button : nullptr;
+}
 
 }  // namespace pk::ads
