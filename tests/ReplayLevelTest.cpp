@@ -292,13 +292,23 @@ TEST_F(ReplayLevelTest, TheLoseScreensTimelineStandsWithTheReplayBehindIt) {
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(lose.child(i).name, order[i]);
 
     FailureReplay& replay = *at("FailureReplay")->get<FailureReplay>();
+    const auto carLooks = CarController::Instance->object().getAllInChildren<pk::Visual>(true);
+    ASSERT_FALSE(carLooks.empty());
+    auto carHidden = [&] {
+        int hidden = 0;
+        for (const pk::Visual* v : carLooks) hidden += v->hidden() ? 1 : 0;
+        return hidden == static_cast<int>(carLooks.size()) ? "all" : hidden == 0 ? "none" : "some";
+    };
     frames(86);  // 1.45 s after the loss
     EXPECT_FALSE(lose.activeSelf());
     EXPECT_FALSE(replay.playing()) << "the car itself is watched until the screen comes";
+    EXPECT_STREQ(carHidden(), "none");
     frames(6);  // 1.55 s
     EXPECT_TRUE(lose.activeSelf());
     EXPECT_TRUE(lose.child(3).activeSelf() && !lose.child(2).activeSelf() && !lose.child(1).activeSelf());
     EXPECT_TRUE(replay.playing());
+    EXPECT_STREQ(carHidden(), "all") << "only the copy is seen driving";
+    EXPECT_TRUE(CarController::Instance->object().activeSelf()) << "the car stays in the level for a revive";
     frames(294);  // 4.9 s into the offer
     EXPECT_TRUE(lose.child(3).activeSelf());
     frames(12);  // 5.1 s
@@ -309,6 +319,7 @@ TEST_F(ReplayLevelTest, TheLoseScreensTimelineStandsWithTheReplayBehindIt) {
     frames(2);
     EXPECT_FALSE(replay.playing());
     EXPECT_FALSE(at("ReplayCar")->activeSelf());
+    EXPECT_STREQ(carHidden(), "none") << "the revived car is seen again";
     EXPECT_FALSE(at("Canvas/LoseScreen/ReplayReason")->activeSelf());
     EXPECT_EQ(VehicleCamera::Instance->playerCar(), &CarController::Instance->transform());
     EXPECT_EQ(VehicleCamera::Instance->lookAside, 0.0f);

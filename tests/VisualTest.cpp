@@ -222,6 +222,8 @@ TEST(Visual, SettersMarkOnlyRealChanges) {
         {"same wheel", [&] { v.setWheel({10.0f, 90.0f, 0.02f}); }, false},
         {"material", [&] { v.setMaterial(scenes::look("glass")); }, true},
         {"model", [&] { v.setModel("Pickup"); }, true},
+        {"hidden", [&] { v.setHidden(true); }, true},
+        {"still hidden", [&] { v.setHidden(true); }, false},
         {"disabled", [&] { v.setEnabled(false); }, true},
     };
     for (const Case& c : cases) {

@@ -121,6 +121,20 @@ TEST_F(WorldPassScene, CarsOfOneModelShareAShapeAndADentedBodyGetsItsOwn) {
     EXPECT_EQ(instanceOf(a).meshId, own);
 }
 
+TEST_F(WorldPassScene, AHiddenVisualIsLeftOutUntilShownAgain) {
+    auto& a = car("A", "coupe");
+    auto& b = car("B", "pickup");
+    b.object().transform().setPosition(pk::Vec3(5, 0, 0));
+    b.setHidden(true);
+    pass.gather(engine);
+    ASSERT_EQ(pass.instances().size(), 1u);
+    EXPECT_NO_THROW(instanceOf(a));
+    b.setHidden(false);
+    pass.gather(engine);
+    EXPECT_EQ(pass.instances().size(), 2u);
+    EXPECT_NO_THROW(instanceOf(b));
+}
+
 TEST_F(WorldPassScene, TheCameraIsTheLiveMainCameraOfTheHighestDepth) {
     auto camera = [&](const char* name, float depth, float fov, pk::Vec3 at) -> pk::SceneObject& {
         auto& o = pk::create(name);

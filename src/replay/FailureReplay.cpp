@@ -14,6 +14,13 @@ void FailureReplay::play(std::vector<CarPose> clip, LossReason reason) {
     waiting_ = true;
 }
 
+// The car where it came to rest would stand in the copy's way; it stays in the level (a revive
+// sends it on) but out of the picture.
+void FailureReplay::hideCar(bool hidden) {
+    if (!CarController::Instance) return;
+    for (pk::Visual* v : CarController::Instance->object().getAllInChildren<pk::Visual>(true)) v->setHidden(hidden);
+}
+
 void FailureReplay::followCopy() {
     if (VehicleCamera::Instance && copy) VehicleCamera::Instance->SetPlayerCar(*copy);
 }
@@ -27,6 +34,7 @@ void FailureReplay::begin() {
         clip_.front().applyTo(*c, copyWheels);
     }
     if (VehicleCamera::Instance) VehicleCamera::Instance->lookAside = kLookAside;
+    hideCar(true);
     followCopy();
     if (pk::SceneObject* label = reasonLabel.get()) {
         // One child says each reason, in the words of the player's language.
@@ -46,6 +54,7 @@ void FailureReplay::end() {
     playing_ = false;
     waiting_ = false;
     if (pk::SceneObject* c = copy.get()) c->setActive(false);
+    hideCar(false);
     if (pk::SceneObject* label = reasonLabel.get()) label->setActive(false);
     if (VehicleCamera::Instance) {
         VehicleCamera::Instance->lookAside = 0.0f;

@@ -39,6 +39,7 @@ private:
     void begin();
     void end();
     void followCopy();
+    void hideCar(bool hidden);
 
     std::vector<CarPose> clip_;
     LossReason reason_ = LossReason::Unknown;

@@ -173,7 +173,7 @@ bool WorldPass::prepare() {
 void WorldPass::gather(Engine& engine) {
     instances_.clear();
     for (Visual* v : engine.all<Visual>()) {
-        if (!v->enabled() || !v->object().activeInHierarchy()) continue;
+        if (!v->enabled() || v->hidden() || !v->object().activeInHierarchy()) continue;
         Cached& c = cache_[v];
         const Transform& t = v->object().transform();
         const std::uint64_t tv = t.version();

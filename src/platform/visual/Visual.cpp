@@ -78,6 +78,8 @@ void Visual::setLit(bool lit) { assignMarked(lit_, lit); }
 
 void Visual::setCastsShadow(bool casts) { assignMarked(castsShadow_, casts); }
 
+void Visual::setHidden(bool hidden) { assignMarked(hidden_, hidden); }
+
 void Visual::setWheel(const WheelState& wheel) { assignMarked(wheel_, wheel); }
 
 void Visual::setDeformation(std::shared_ptr<const Vertices> rest, std::shared_ptr<const Vertices> now) {
@@ -96,6 +98,7 @@ void Visual::reflect(Reflector<Visual>& r) {
         .method("surface", &Visual::surfaceOf)
         .method("model", &Visual::model)
         .method("lit", &Visual::lit)
+        .method("hidden", &Visual::hidden)
         .method("dentVersion", &Visual::dentVersion);
 }
 

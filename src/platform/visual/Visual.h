@@ -90,6 +90,8 @@ public:
     // The car model's name ("Pickup", ...) for the car meshes; empty for the others.
     const std::string& model() const { return model_; }
     bool lit() const { return lit_; }
+    // Kept out of the picture (and its shadow with it) while its object goes on as before.
+    bool hidden() const { return hidden_; }
     bool castsShadow() const { return castsShadow_ && !material_.translucent; }
     const WheelState& wheel() const { return wheel_; }
 
@@ -103,6 +105,7 @@ public:
     // Whether the emissive colour shows now (brake and reverse lights go on and off).
     void setLit(bool lit);
     void setCastsShadow(bool casts);
+    void setHidden(bool hidden);
     void setWheel(const WheelState& wheel);
 
     // A dented body: the shell the mesh was built around and that shell as it is now, vertex
@@ -128,6 +131,7 @@ private:
     std::string model_;
     bool lit_ = true;
     bool castsShadow_ = true;
+    bool hidden_ = false;
     WheelState wheel_;
     std::shared_ptr<const Vertices> rest_;
     std::shared_ptr<const Vertices> now_;
