@@ -42,6 +42,39 @@ TEST_F(GearSliderTest, PositionOfSliderValue) {
     for (const auto& c : cases) EXPECT_EQ(GearSliderControl::positionOf(c.value), c.position) << c.value;
 }
 
+// A knob let go settles on a gear's mark, through the slider, so the car and both knobs follow.
+TEST_F(GearSliderTest, AKnobLetGoSettlesOnTheNearestMark) {
+    auto& car = addCar();
+    const struct {
+        float from, to, mark;
+        int gear;
+        bool neutral;
+    } cases[] = {
+        {0.0f, 0.12f, 0.0f, 0, false},   // just above D: drives instead of sitting in neutral
+        {0.0f, 0.25f, 0.0f, 0, false},
+        {0.0f, 0.26f, 0.5f, 0, true},
+        {1.0f, 0.5f, 0.5f, -1, true},
+        {0.0f, 0.51f, 1.0f, -1, false},
+        {1.0f, 0.9f, 1.0f, -1, false},   // already in reverse: nothing new to apply
+        {1.0f, 0.2f, 0.0f, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        R->setValue(c.from);
+        R->letGo();
+        for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
+        R->setValue(c.to);
+        R->letGo();
+        for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60.0);
+        EXPECT_FLOAT_EQ(R->value(), c.mark);
+        EXPECT_FLOAT_EQ(L->value(), c.mark);
+        EXPECT_EQ(car.neutral, c.neutral);
+        if (!c.neutral) EXPECT_EQ(car.gear(), c.gear);
+    }
+    EXPECT_EQ(GearSliderControl::detentOf(0.0f), 0.0f);
+    EXPECT_EQ(GearSliderControl::detentOf(1.0f), 1.0f);
+}
+
 TEST_F(GearSliderTest, ReverseOnOneSideMovesBothSliders) {
     auto& car = addCar();
     ASSERT_EQ(pk::Vehicle::active().get(), &car);

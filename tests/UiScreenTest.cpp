@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Scrollbar.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiScreen.h"
@@ -199,6 +200,24 @@ TEST_F(UiScreenTest, ASelfCentringSliderReturnsToTheMiddleWhenLetGoOrCancelled) 
         else ui.up(2, {300, 880});
         EXPECT_EQ(wheel.value(), 0.0f) << (cancelled ? "cancelled" : "let go");
     }
+}
+
+TEST_F(UiScreenTest, AScrollbarIsToldWhenItsFingerLetsGoOrIsLost) {
+    auto& knob = pk::create("Gear", &canvas);
+    rect(knob, {0, 0}, {0, 0}, {0, 0}, {100, 400});
+    auto& bar = knob.add<pk::Scrollbar>();
+    std::vector<float> released;
+    bar.onRelease.addListener([&](float v) { released.push_back(v); });
+    ui.setScreen({1920, 1080});
+    ui.down(1, {50, 980});
+    ui.move(1, {50, 780});
+    EXPECT_TRUE(released.empty()) << "not while held";
+    ui.up(1, {50, 780});
+    ui.down(1, {50, 1000});
+    ui.cancelAll();
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_NEAR(released[0], 0.75f, 0.01f);
+    EXPECT_NEAR(released[1], 0.2f, 0.01f);
 }
 
 TEST_F(UiScreenTest, ADropdownOpensItsListAndPicksARow) {

@@ -18,11 +18,13 @@ void GearSliderControl::awake() {
         return;
     }
     listener = slider->onValueChanged.addListener([this](float v) { OnGearSlider(v); });
+    releaseListener = slider->onRelease.addListener([this](float) { Settle(); });
 }
 
 void GearSliderControl::onDestroy() {
     if (slider && listener) slider->onValueChanged.remove(listener);
-    listener = 0;
+    if (slider && releaseListener) slider->onRelease.remove(releaseListener);
+    listener = releaseListener = 0;
 }
 
 void GearSliderControl::OnGearSlider(float value) {
@@ -43,6 +45,20 @@ void GearSliderControl::OnGearSlider(float value) {
     }
 
     mirror(value, p, false);
+}
+
+float GearSliderControl::detentOf(float value) {
+    if (value <= 0.25f) return 0.0f;
+    return value > 0.5f ? 1.0f : 0.5f;
+}
+
+void GearSliderControl::Settle() {
+    if (!slider) return;
+    const float mark = detentOf(slider->value());
+    slider->setValue(mark);
+    // A knob let go within the gear it already chose applies nothing; the other side's
+    // knob still moves to the same mark.
+    if (pk::Vehicle::active() && Kestrel_Gear_Custom::Instance) mirror(mark, positionOf(mark), false);
 }
 
 void GearSliderControl::showPosition(int position) {
@@ -68,5 +84,6 @@ void GearSliderControl::mirror(float value, int position, bool onlyOthers) {
 void GearSliderControl::reflect(pk::Reflector<GearSliderControl>& r) {
     r.field("slider", &GearSliderControl::slider)
         .field("lastPosition", &GearSliderControl::lastPosition)
-        .method("OnGearSlider", &GearSliderControl::OnGearSlider);
+        .method("OnGearSlider", &GearSliderControl::OnGearSlider)
+        .method("Settle", &GearSliderControl::Settle);
 }

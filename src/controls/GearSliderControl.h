@@ -15,6 +15,10 @@ public:
 
     // What the slider calls when the player moves it.
     void OnGearSlider(float value);
+    // The knob let go settles on the nearest gear's mark through the slider itself, so the
+    // gear and both sliders follow as for any move: D for 0.25 and below, R above 0.5, else N.
+    void Settle();
+    static float detentOf(float value);
 
     // 0 for 0, 1 for (0, 0.5], 2 above 0.5.
     static int positionOf(float value);
@@ -32,4 +36,5 @@ private:
 
     int lastPosition = 0;  // the gear position applied last
     int listener = 0;
+    int releaseListener = 0;
 };

@@ -30,6 +30,7 @@ void Scrollbar::store(float v, bool notify) {
 
 void Scrollbar::setValue(float v) { store(v, true); }
 void Scrollbar::setValueWithoutNotify(float v) { store(v, false); }
+void Scrollbar::letGo() { onRelease.invokeAt("Scrollbar on \"" + object().path() + "\"", value_); }
 
 void Scrollbar::setSize(float size) {
     if (std::isnan(size)) {
@@ -53,7 +54,8 @@ void Scrollbar::reflect(Reflector<Scrollbar>& r) {
     r.field("value", &Scrollbar::value_)
         .field("size", &Scrollbar::size_, &Scrollbar::setSize)
         .field("numberOfSteps", &Scrollbar::steps_)
-        .method("setValue", &Scrollbar::setValue);
+        .method("setValue", &Scrollbar::setValue)
+        .method("letGo", &Scrollbar::letGo);
 }
 
 }  // namespace pk

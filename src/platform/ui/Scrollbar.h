@@ -12,6 +12,7 @@ class Scrollbar : public Component {
 public:
     bool interactable = true;
     WidgetEvent<float> onValueChanged;
+    WidgetEvent<float> onRelease;  // a finger that held the handle let go of it, with the value
 
     float value() const { return value_; }
     float size() const { return size_; }
@@ -19,6 +20,8 @@ public:
 
     void setValue(float value);
     void setValueWithoutNotify(float value);
+    // The finger holding it let go (or the touch was lost): onRelease with the value.
+    void letGo();
     void setSize(float size);
     // Negative counts are logged and taken as 0. The value re-snaps (and notifies if it moved).
     void setNumberOfSteps(int steps);

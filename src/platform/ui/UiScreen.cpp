@@ -178,6 +178,9 @@ void UiScreen::up(int finger, Vec2 at) {
         case Kind::Slider:
             springBack(*target);
             break;
+        case Kind::Scrollbar:
+            target->get<Scrollbar>()->letGo();
+            break;
         case Kind::Button:
         case Kind::Toggle:
         case Kind::Dropdown:
@@ -223,6 +226,8 @@ void UiScreen::cancelAll() {
     for (auto& [id, f] : fingers_) {
         letGo(f);
         if (f.kind == Kind::Slider && f.target) springBack(*f.target);
+        if (f.kind == Kind::Scrollbar && f.target)
+            if (auto* s = f.target->get<Scrollbar>()) s->letGo();
     }
     fingers_.clear();
     positions_.clear();
