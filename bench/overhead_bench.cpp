@@ -1,13 +1,16 @@
-// The game's fixed step on level 3 against raw Bullet stepping the same world, side by side
-// in one run, from 10 to 200 traffic cars.
+// The game's fixed step on level 3 (less its sign board, which pauses the game) against raw
+// Bullet stepping the same world, side by side in one run, from 10 to 200 traffic cars.
 //
 // Game: the traffic's pose writes (its per-frame step, one frame per fixed step here) and the
 // engine's whole fixed step: per-step rules (the vehicle's drivetrain...), the physics phase,
-// contact and trigger dispatch. Raw: a Bullet world holding copies of the same collision
-// objects (same shapes, poses, masses, triggers), the player's ray-cast vehicle with the same
-// wheel-ray filter, and the kinematic traffic moved along the same loops at the same speed,
-// stepped by stepSimulation alone. Counters: the median game_us and raw_us per step, and
-// their ratio.
+// contact and trigger dispatch; and the whole frame (the step, the per-frame behaviours,
+// routines, animators, the sound model). Raw: a Bullet world holding copies of the same
+// collision objects (same shapes, poses, masses, triggers), the player's ray-cast vehicle with
+// the same wheel-ray filter held to the game car's speed, and the kinematic traffic moved
+// along the same loops at the same speed, stepped by stepSimulation alone. Counters: the
+// median game_us, frame_us and raw_us per step, step_ratio and frame_ratio over raw, and the
+// proof that the level ran (never paused or decided, a step per frame, the car driving and
+// stopped before it reaches anything).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -80,6 +83,8 @@ struct RawWorld {
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     RawWheelRays rays;
     std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<int> driven;
+    btVector3 chassisStart{0, 0, 0};
     struct Car {
         btCollisionObject* object;
         int loop;
@@ -165,7 +170,17 @@ struct RawWorld {
         chassis.setActivationState(DISABLE_DEACTIVATION);
         world.addAction(vehicle.get());
         for (int i = 0; i < vehicle->getNumWheels(); ++i)
-            if (like.wheels[std::size_t(i)].driven) vehicle->applyEngineForce(1500.0f, i);
+            if (like.wheels[std::size_t(i)].driven) driven.push_back(i);
+        chassisStart = chassis.getWorldTransform().getOrigin();
+    }
+    // Drive while slower than the game's car, so both cars cover the same ground.
+    void holdSpeed(float kmh) {
+        if (!vehicle) return;
+        const float force = vehicle->getCurrentSpeedKmHour() < kmh ? 1500.0f : 0.0f;
+        for (int i : driven) vehicle->applyEngineForce(force, i);
+    }
+    double carMetres() const {
+        return vehicle ? double(vehicle->getRigidBody()->getWorldTransform().getOrigin().distance(chassisStart)) : 0.0;
     }
 
     // The traffic's way of driving: straight along each leg, facing the way it goes.
@@ -191,7 +206,8 @@ struct RawWorld {
         }
     }
 
-    void step(float dt) {
+    void step(float dt, float carKmh) {
+        holdSpeed(carKmh);
         moveTraffic(dt);
         world.stepSimulation(dt, 0);
     }
@@ -206,7 +222,7 @@ struct Level {
     explicit Level(int cars) {
         pk::StoredSettings::setCurrent(&memory);
         engine = std::make_unique<pk::Engine>();
-        scenes::LevelDescription level = *scenes::loadLevelFile("level3.json").level;
+        scenes::LevelDescription level = bench::level3();
         level.traffic->poolSize = cars;
         level.traffic->density = cars;
         level.traffic->loops = trafficLoops();
@@ -224,8 +240,12 @@ struct Level {
     }
 
     void drive() {
-        if (auto car = pk::Vehicle::active()) car->throttle = 0.4f;
+        if (auto car = pk::Vehicle::active()) car->throttle = bench::kDrivePedal;
         engine->frame(pk::Time::kFixedStep);
+    }
+    float carKmh() const {
+        auto car = pk::Vehicle::active();
+        return car ? car->speedKmh() : 0.0f;
     }
 
     void copyIntoRaw() {
@@ -267,30 +287,50 @@ void BM_FixedStepAgainstRawBullet(benchmark::State& state) {
     const int cars = int(state.range(0));
     Level level(cars);
     const float dt = float(pk::Time::kFixedStep);
+    bench::LevelWatch watch;
+    watch.frame();
     // Step by step, one side then the other, so both see the same machine; medians per step
     // keep a step the scheduler interrupted from weighing on either side.
-    std::vector<double> game, raw;
+    std::vector<double> game, frame, raw;
     for (auto _ : state) {
         const double stepsBefore = level.engine->stepSeconds();
         const auto begin = Clock::now();
         level.traffic->update();
-        const double trafficSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        const auto trafficDone = Clock::now();
         level.drive();
+        const auto frameDone = Clock::now();
+        const double trafficSeconds = std::chrono::duration<double>(trafficDone - begin).count();
         const double gameStep = trafficSeconds + (level.engine->stepSeconds() - stepsBefore);
+        const double wholeFrame = std::chrono::duration<double>(frameDone - begin).count();
 
+        const float kmh = level.carKmh();
         const auto rawBegin = Clock::now();
-        level.raw.step(dt);
+        level.raw.step(dt, kmh);
         const double rawStep = std::chrono::duration<double>(Clock::now() - rawBegin).count();
 
         game.push_back(gameStep);
+        frame.push_back(wholeFrame);
         raw.push_back(rawStep);
         state.SetIterationTime(gameStep);
+        watch.frame();
     }
-    const double gameMedian = median(game), rawMedian = median(raw);
+    const double gameMedian = median(game), frameMedian = median(frame), rawMedian = median(raw);
     state.counters["cars"] = double(level.traffic->activeCount());
     state.counters["game_us"] = 1e6 * gameMedian;
+    state.counters["frame_us"] = 1e6 * frameMedian;
     state.counters["raw_us"] = 1e6 * rawMedian;
-    state.counters["ratio"] = gameMedian / rawMedian;
+    state.counters["step_ratio"] = gameMedian / rawMedian;
+    state.counters["frame_ratio"] = frameMedian / rawMedian;
+    state.counters["raw_car_metres"] = level.raw.carMetres();
+    watch.report(state);
+    // The game stepped a running level, one step a frame, its car driving (at half the
+    // pedal's speed at least) and stopped before it reached anything; the raw world's car
+    // went the same way.
+    const auto steps = std::int64_t(game.size());
+    if (!watch.checkRunning(state, steps, steps * dt * 2.0)) return;
+    bench::require(state, level.traffic->activeCount() == cars, "cars=" + std::to_string(cars) + " on the loops");
+    bench::require(state, std::abs(level.raw.carMetres() - watch.metres) < 0.25 * watch.metres + 1.0,
+                   "the raw world's car covers the game car's ground");
 }
 BENCHMARK(BM_FixedStepAgainstRawBullet)
     ->ArgName("cars")
@@ -306,4 +346,4 @@ BENCHMARK(BM_FixedStepAgainstRawBullet)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

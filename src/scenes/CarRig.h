@@ -14,7 +14,7 @@ class SceneObject;
 // The player cars and the chase camera of a level scene.
 namespace scenes {
 
-// Vertices of the deformable body mesh of each car; the benchmark asks for a heavier one.
+// Vertices of the deformable body mesh of each car, and of a heavier body a test asks for.
 constexpr std::size_t kBodyVertices = 600;
 constexpr std::size_t kBenchBodyVertices = 5000;
 
