@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "frontend/LevelMenu.h"
+#include "level/ParkBest.h"
 #include "platform/engine/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HoldButton.h"
@@ -138,6 +139,36 @@ TEST_F(LevelListTest, ShowingOpensTheUnlockedLevelsOfTheCurrentPath) {
         EXPECT_FLOAT_EQ(list.menu->contentPanel->anchoredPosition.y, 0.0f);
         hide(list);
     }
+}
+
+// A level's best park shows as a badge on its cell; a damaged record shows none and says so,
+// and a locked level shows none whatever is stored for it.
+TEST_F(LevelListTest, OpenCellsShowTheirBestParkScore) {
+    launchWithLists();
+    pk::settings().setRecord(ParkBest::kRecordKind, 1,
+                             R"({"score":87,"stars":2,"lateralCm":4,"longitudinalCm":-20,"headingDeg":1,"contacts":0,"timeUsedS":12.5})");
+    pk::settings().setRecord(ParkBest::kRecordKind, 2, R"({"score":"lots"})");
+    pk::settings().setRecord(ParkBest::kRecordKind, 33,
+                             R"({"score":64,"stars":1,"lateralCm":0,"longitudinalCm":0,"headingDeg":0,"contacts":2,"timeUsedS":30})");
+    pk::settings().setRecord(ParkBest::kRecordKind, 4,
+                             R"({"score":99,"stars":3,"lateralCm":0,"longitudinalCm":0,"headingDeg":0,"contacts":0,"timeUsedS":9})");
+    setProgress(3, 2);
+    auto badge = [](scenes::LevelList& list, int level) -> pk::SceneObject& {
+        return *list.menu->Levels[static_cast<std::size_t>(level - 1)]->find("ParkBadge");
+    };
+    show(lists.main);
+    EXPECT_TRUE(badge(lists.main, 1).activeSelf());
+    EXPECT_EQ(badge(lists.main, 1).find("Score")->get<pk::Text>()->text(), "87");
+    EXPECT_FALSE(badge(lists.main, 2).activeSelf());
+    EXPECT_TRUE(pk::Log::contains("The best park stored for level 2 is damaged; ignoring it"));
+    EXPECT_FALSE(badge(lists.main, 4).activeSelf()) << "level 4 is locked";
+    hide(lists.main);
+
+    DataManager::Instance->practice = true;  // practice level 2 is build index 33
+    show(lists.practice);
+    EXPECT_TRUE(badge(lists.practice, 2).activeSelf());
+    EXPECT_EQ(badge(lists.practice, 2).find("Score")->get<pk::Text>()->text(), "64");
+    EXPECT_FALSE(badge(lists.practice, 1).activeSelf());
 }
 
 TEST_F(LevelListTest, FreshGameProgressTextsReadOneOfTheTotal) {

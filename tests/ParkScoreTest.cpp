@@ -2,8 +2,11 @@
 // the score and stars it earns, and the figures in the player's words.
 #include <cmath>
 
+#include <sqlite3.h>
+
 #include "GameFixture.h"
 #include "level/CarController.h"
+#include "level/ParkBest.h"
 #include "level/ParkScore.h"
 #include "level/UiManager.h"
 #include "platform/localization/LocalizationSettings.h"
@@ -13,7 +16,20 @@ namespace {
 
 constexpr float kRad = 3.14159265f / 180.0f;
 
-class ParkScoreTest : public GameFixture {};
+class ParkScoreTest : public GameFixture {
+protected:
+    // Puts the car down in level 1's bay, `across` metres right of its centre, and waits for
+    // the win.
+    void parkInLevelOne(float across) {
+        launch(1);
+        frames(2);
+        pk::SceneObject& car = CarController::Instance->object();
+        car.transform().setPosition(pk::Vec3(across, 0.6f, 66.0f));
+        car.transform().setRotation(pk::identityRotation());
+        for (int i = 0; i < 300 && !ParkScore::Instance->measured; ++i) frames(1);
+        ASSERT_TRUE(ParkScore::Instance->measured);
+    }
+};
 
 // A car put down in the bay, still: the win measures it where it settled.
 struct PoseCase {
@@ -68,6 +84,58 @@ TEST_F(ParkScoreTest, TheWinMeasuresTheCarInTheBaysFrame) {
         EXPECT_EQ(s.contacts, 0);
         EXPECT_GE(s.stars, 1);
     }
+}
+
+TEST_F(ParkScoreTest, TheBestParkIsKeptAcrossRelaunchesAndOnlyABetterOneReplacesIt) {
+    parkInLevelOne(0.4f);
+    const int first = ParkScore::Instance->score;
+    ASSERT_TRUE(ParkBest::of(1));
+    EXPECT_EQ(ParkBest::of(1)->score, first);
+
+    relaunchWithReopenedStore(1);
+    ASSERT_TRUE(ParkBest::of(1)) << "the best park is gone after a relaunch";
+    EXPECT_EQ(ParkBest::of(1)->score, first);
+
+    parkInLevelOne(0.8f);  // worse: the stored one stays
+    EXPECT_LT(ParkScore::Instance->score, first);
+    EXPECT_EQ(ParkBest::of(1)->score, first);
+    parkInLevelOne(0.0f);  // better: replaces it
+    EXPECT_GT(ParkScore::Instance->score, first);
+    relaunchWithReopenedStore(1);
+    EXPECT_GT(ParkBest::of(1)->score, first);
+}
+
+// A damaged best is logged and ignored, and the next park writes a good one in its place; a
+// file whose records table is not ours keeps its settings.
+TEST_F(ParkScoreTest, ADamagedBestIsIgnoredAndNoProgressIsLost) {
+    store->setRecord(ParkBest::kRecordKind, 1, "{\"score\":140}");
+    relaunchWithReopenedStore(1);
+    EXPECT_FALSE(ParkBest::of(1));
+    EXPECT_TRUE(pk::Log::contains("The best park stored for level 1 is damaged; ignoring it"));
+    parkInLevelOne(0.1f);
+    ASSERT_TRUE(ParkBest::of(1));
+    EXPECT_EQ(ParkBest::of(1)->score, ParkScore::Instance->score);
+
+    // Another layout under the records' name: the settings still load, the records last for
+    // the session only.
+    const int unlocked = store->getInt("HL");
+    ASSERT_GE(unlocked, 2) << "the win unlocked level 2";
+    engine.reset();
+    pk::StoredSettings::setCurrent(nullptr);
+    store.reset();
+    const std::string file = (folder.path() / "settings.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE records; CREATE TABLE records(x, y)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    pk::Log::clear();
+    openStore();
+    EXPECT_EQ(store->getInt("HL"), unlocked);
+    EXPECT_TRUE(pk::Log::contains("the game's records cannot be used"));
+    EXPECT_EQ(store->movedAsidePath(), "");
+    launch(1);
+    parkInLevelOne(0.0f);
+    EXPECT_TRUE(ParkBest::of(1)) << "kept for the session";
 }
 
 TEST(ParkScoreRules, StarsFollowTheThresholdsInOrder) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/DataManager.h"
+#include "level/ParkBest.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
@@ -86,6 +87,19 @@ void LevelMenu::Build() {
         if (auto* grey = childAt(*cell, GreyImgInt)) grey->setActive(false);
         if (auto* trigger = childAt(*cell, triggerInt))
             if (auto* button = trigger->get<pk::Button>()) button->interactable = true;
+    }
+
+    // A level's best park, as a badge of its own beside the stars of the path.
+    for (int i = 0; i < n; ++i) {
+        pk::SceneObject* cell = Levels[static_cast<std::size_t>(i)].get();
+        pk::SceneObject* badge = cell ? cell->find("ParkBadge") : nullptr;
+        if (!badge) continue;
+        const int buildIndex = data.practice ? data.Maximumlevels + 1 + (i + 1) : i + 1;
+        const std::optional<ParkBest> best = i < open ? ParkBest::of(buildIndex) : std::nullopt;
+        badge->setActive(best.has_value());
+        if (best)
+            if (pk::SceneObject* score = badge->find("Score"))
+                if (auto* t = score->get<pk::Text>()) t->setText(std::to_string(best->score));
     }
 
     pk::SceneObject* highest = Levels[static_cast<std::size_t>(open - 1)].get();

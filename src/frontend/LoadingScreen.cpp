@@ -3,10 +3,21 @@
 #include <algorithm>
 
 #include "core/DataManager.h"
+#include "level/ParkScore.h"
+#include "level/StarRuleBook.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
+void LoadingScreen::showStars(int buildIndex) {
+    pk::Text* text = StarsText.get();
+    if (!text) return;  // a panel without the line says only its target
+    const std::vector<StarRule>& rules = StarRuleBook::rulesFor(buildIndex);
+    text->object().setActive(!rules.empty());
+    if (!rules.empty()) text->setText(ParkScore::describeRule(rules.back(), static_cast<int>(rules.size())));
+}
+
 void LoadingScreen::assignTargets(int i) {
+    showStars(i);
     if (!TargetsText) {
         pk::Log::error("LoadingScreen on \"" + object().path() + "\" has no text to show its target in");
         return;
@@ -34,6 +45,7 @@ void LoadingScreen::reflect(pk::Reflector<LoadingScreen>& r) {
     r.field("targets", &LoadingScreen::targets)
         .field("TargetsText", &LoadingScreen::TargetsText)
         .field("Bar", &LoadingScreen::Bar)
+        .field("StarsText", &LoadingScreen::StarsText)
         .field("expectedSeconds", &LoadingScreen::expectedSeconds)
         .method("assignTargets", &LoadingScreen::assignTargets);
 }

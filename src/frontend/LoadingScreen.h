@@ -14,11 +14,14 @@ class LoadingScreen : public pk::Component {
 public:
     std::vector<std::string> targets;  // entry n: main level n's target; entry 49: the city's
     pk::Ref<pk::Text> TargetsText;
+    pk::Ref<pk::Text> StarsText;  // the level's three-star park, when the level earns stars
     pk::Ref<pk::Image> Bar;
     float expectedSeconds = 2.2f;
     float shownSeconds = 0.0f;
 
     void assignTargets(int i);
+    // The three-star park of the level at `buildIndex`, or nothing where it earns no stars.
+    void showStars(int buildIndex);
     void update() override;
 
     static constexpr const char* kPracticeText = "Improve Your Skills";

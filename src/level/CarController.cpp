@@ -5,6 +5,7 @@
 #include "controls/CanvasHeader.h"
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
+#include "level/ParkBest.h"
 #include "level/ParkScore.h"
 #include "level/TimerScript.h"
 #include "level/UiManager.h"
@@ -209,6 +210,7 @@ void CarController::scorePark() {
     const TimerScript* timer = TimerScript::Instance.get();
     const float used = timer ? score->levelSeconds - timer->timeRemaining : 0.0f;
     score->measure(object(), speedKmh, used);
+    ParkBest::offer(pk::Engine::current().activeSceneIndex(), *score);
 }
 
 std::optional<float> CarController::parkingHeading(int sceneIndex) {

@@ -19,7 +19,15 @@ float wrapDegrees(float d) {
     return d;
 }
 
-std::string text(const std::string& key) { return pk::loc::LocalizationSettings::current().text(key); }
+// The player's language, or English before the languages are set up (a level started on its
+// own, as tests and the driver's --scene do).
+std::string text(const std::string& key) {
+    if (const std::string* t = pk::loc::LocalizationSettings::current().find(key)) return *t;
+    static const pk::loc::StringTable english =
+        pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/en.json");
+    if (const std::string* t = english.find(key)) return *t;
+    return key;
+}
 
 // The table's text for `key` with "{0}" replaced by `value`.
 std::string filled(const std::string& key, const std::string& value) {

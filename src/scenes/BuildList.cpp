@@ -7,6 +7,7 @@
 #include "core/AudioManager.h"
 #include "core/DataManager.h"
 #include "core/PlayerAids.h"
+#include "level/StarRuleBook.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenBuilder.h"
@@ -52,6 +53,13 @@ void registerBuildList(pk::Engine& engine) {
     engine.addScene("MainMenu", inLook(scenes::buildMainMenu));
     for (int i = 45; i <= 47; ++i) engine.addScene("Spare" + std::to_string(i), inLook(levelScene(levelFileOf(i))));
     engine.addScene("Mycity", inLook(levelScene(levelFileOf(kCityIndex))));
+    // The loading panel names a level's stars before the level is built; the city earns none.
+    StarRuleBook::setSource([](int buildIndex) -> std::vector<StarRule> {
+        if (buildIndex < 1 || buildIndex > kMainLevels + 1 + kPracticeLevels) return {};
+        const LevelParse parsed = loadLevelFile(levelFileOf(buildIndex));
+        if (!parsed.level) return {};
+        return parsed.level->parking.stars.empty() ? StarRuleBook::defaults() : parsed.level->parking.stars;
+    });
 }
 
 void makeLongLivedServices() {

@@ -12,6 +12,7 @@
 #include "platform/camerapath/CameraPath.h"
 #include "level/CarController.h"
 #include "level/ParkScore.h"
+#include "level/StarRuleBook.h"
 #include "scenes/CarLooks.h"
 #include "scenes/CarRig.h"
 #include "scenes/ControlsRig.h"
@@ -114,12 +115,6 @@ void paintBay(pk::SceneObject& parking, const Area& area) {
     addVisual(arrow, pk::MeshKind::Arrow, pk::Vec3(1.5f, kPaintThickness, 3.4f), "arrow").setCastsShadow(false);
 }
 
-// Stars a level earns when its file names none: the loosest of the authored ones.
-const std::vector<StarRule>& defaultStars() {
-    static const std::vector<StarRule> rules{{120.0f, 15.0f, -1}, {60.0f, 8.0f, 1}, {30.0f, 4.0f, 0}};
-    return rules;
-}
-
 // The park is measured against the painted bay, not the small pad the win rule tests.
 void scoreParks(pk::SceneObject& parking, const LevelDescription& level) {
     auto& score = parking.add<ParkScore>();
@@ -127,7 +122,7 @@ void scoreParks(pk::SceneObject& parking, const LevelDescription& level) {
     score.bayWidth = level.parking.bay.width;
     score.openAtBack = level.parking.bay.openAtBack;
     score.requiredHeading = CarController::parkingHeading(pk::Engine::current().activeSceneIndex());
-    score.starRules = level.parking.stars.empty() ? defaultStars() : level.parking.stars;
+    score.starRules = level.parking.stars.empty() ? StarRuleBook::defaults() : level.parking.stars;
     score.levelSeconds = level.time;
 }
 

@@ -16,6 +16,8 @@
 #include "frontend/LevelMenu.h"
 #include "frontend/GuidePointer.h"
 #include "frontend/LoadingScreen.h"
+#include "level/ParkResult.h"
+#include "level/StarsGoal.h"
 #include "frontend/SplashScreen.h"
 #include "garage/AllCarMenu.h"
 #include "garage/CarMenu.h"
@@ -89,6 +91,7 @@ void registerScreenTypes() {
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
+        ensureAll<StarsGoal, ParkResult>();
     });
 }
 

@@ -22,6 +22,9 @@ namespace {
 // Marks the file as ours ("PKLS") so a database left by another program is not taken for it.
 constexpr std::int32_t kApplicationId = 0x504B4C53;
 constexpr int kLayoutVersion = 1;
+// The game's records beside the settings; a file from before it gains it when next opened.
+constexpr const char* kCreateRecords =
+    "CREATE TABLE records(kind TEXT NOT NULL, id INTEGER NOT NULL, value TEXT NOT NULL, PRIMARY KEY(kind, id))";
 // Long enough to ride out a checkpoint by a second instance, short enough not to stall a frame badly.
 constexpr int kBusyTimeoutMs = 200;
 // After this many logged write failures in a row, stay quiet until writing works again.
@@ -332,8 +335,8 @@ bool StoredSettings::openFile(std::string& reason, bool& damaged, OpenMode mode)
             const std::string init = "BEGIN IMMEDIATE;"
                                      "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
                                      "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";"
-                                     "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
-                                     "COMMIT;";
+                                     "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);" +
+                                     std::string(kCreateRecords) + ";COMMIT;";
             rc = sqlite3_exec(db_, init.c_str(), nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) {
                 std::string why = sqlite3_errmsg(db_);
@@ -394,6 +397,11 @@ bool StoredSettings::openFile(std::string& reason, bool& damaged, OpenMode mode)
         Log::info("Stored settings file " + path_ + ": skipped " + std::to_string(skipped) +
                   " entries this version cannot read (left in the file)");
 
+    std::string recordsError;
+    if (!openRecords(writable, recordsError))
+        Log::info("Stored settings file " + path_ + ": the game's records cannot be used (" + recordsError +
+                  "); they last for this session only");
+
     if (!writable) {
         closeFile();
         cache_ = std::move(loaded);
@@ -446,8 +454,85 @@ bool StoredSettings::moveAside(std::string& aside, std::string& reason) {
     return true;
 }
 
+// Reads the records table, making it in a file written before it existed. A table of that
+// name laid out otherwise is left alone: the settings beside it are still good.
+bool StoredSettings::openRecords(bool writable, std::string& error) {
+    records_.clear();
+    std::string columns;
+    int rc = queryText(db_, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('records') ORDER BY cid)",
+                       columns);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    if (columns.empty()) {
+        if (!writable) return true;  // nothing kept yet, and nothing can be
+        if (!exec(kCreateRecords, error)) return false;
+    } else if (columns != "kind,id,value") {
+        error = "a table \"records\" with another layout is in its place";
+        return false;
+    }
+    sqlite3_stmt* st = nullptr;
+    int skipped = 0;
+    rc = sqlite3_prepare_v2(db_, "SELECT kind, id, value FROM records", -1, &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const auto id = sqlite3_column_int64(st, 1);
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER ||
+            sqlite3_column_type(st, 2) != SQLITE_TEXT || id < std::numeric_limits<int>::min() ||
+            id > std::numeric_limits<int>::max()) {
+            ++skipped;
+            continue;
+        }
+        const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        records_[std::string(kind, static_cast<std::size_t>(sqlite3_column_bytes(st, 0)))][static_cast<int>(id)] =
+            std::string(value, static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db_);
+        records_.clear();
+        return false;
+    }
+    if (skipped > 0)
+        Log::info("Stored settings file " + path_ + ": skipped " + std::to_string(skipped) +
+                  " records this version cannot read (left in the file)");
+    if (!writable) return true;
+    rc = sqlite3_prepare_v3(db_,
+                            "INSERT INTO records(kind, id, value) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(kind, id) DO UPDATE SET value = excluded.value",
+                            -1, SQLITE_PREPARE_PERSISTENT, &recordUpsert_, nullptr);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+std::map<int, std::string> StoredSettings::records(const std::string& kind) const {
+    std::lock_guard lock(mutex_);
+    auto it = records_.find(kind);
+    return it == records_.end() ? std::map<int, std::string>{} : it->second;
+}
+
+void StoredSettings::setRecord(const std::string& kind, int id, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    records_[kind][id] = value;
+    if (!db_ || !recordUpsert_) return;  // memory only, read-only, or a table not ours
+    sqlite3_bind_text(recordUpsert_, 1, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+    sqlite3_bind_int(recordUpsert_, 2, id);
+    sqlite3_bind_text(recordUpsert_, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(recordUpsert_);
+    if (rc != SQLITE_DONE)
+        Log::error("Could not save the record " + kind + " " + std::to_string(id) + " to " + path_ + " (" +
+                   sqlite3_errmsg(db_) + "); keeping it for this session");
+    sqlite3_reset(recordUpsert_);
+    sqlite3_clear_bindings(recordUpsert_);
+}
+
 void StoredSettings::closeFile() {
-    for (sqlite3_stmt** st : {&upsert_, &erase_, &eraseAll_}) {
+    for (sqlite3_stmt** st : {&upsert_, &erase_, &eraseAll_, &recordUpsert_}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -66,6 +67,14 @@ public:
     // Every key with its value (int, float as number, string), sorted by key.
     nlohmann::json entries() const;
 
+    // The game's records, kept beside the settings in a table of their own in the same file:
+    // a text value under a kind and a number (a level's best park, say). Read when the store
+    // opens; a set commits before it returns, or stays for this session only when it cannot
+    // be written. A row this version cannot read is skipped and left in the file. Untouched
+    // by deleteAll.
+    std::map<int, std::string> records(const std::string& kind) const;
+    void setRecord(const std::string& kind, int id, const std::string& value);
+
     const std::string& path() const { return path_; }
     // False for a memory-only store, including after falling back to memory.
     bool persistent() const;
@@ -100,6 +109,7 @@ private:
     bool writeNow(const std::string& key, const Value* value, std::string& error);
     bool eraseAllNow(std::string& error);
     bool exec(const char* sql, std::string& error);
+    bool openRecords(bool writable, std::string& error);
     // Writes every change the file lags behind by, in one transaction; false (nothing
     // written) on failure, with the changes kept for the next try.
     bool flushPending(std::string& error);
@@ -113,7 +123,9 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* eraseAll_ = nullptr;
+    sqlite3_stmt* recordUpsert_ = nullptr;
     std::unordered_map<std::string, Value> cache_;
+    std::map<std::string, std::map<int, std::string>> records_;
     // Keys whose file row lags the cache because a write failed; retried on the next change.
     std::unordered_set<std::string> pending_;
     bool pendingEraseAll_ = false;
