@@ -23,6 +23,8 @@ namespace pk {
 namespace {
 
 constexpr Color kCard{0.20f, 0.23f, 0.29f, 0.90f};
+// An open list lies over other controls: nothing of them may show through its rows.
+constexpr Color kList{0.20f, 0.23f, 0.29f, 1.0f};
 constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.35f};
 constexpr Color kTrack{0.12f, 0.14f, 0.18f, 0.85f};
 constexpr Color kYellow{0.96f, 0.78f, 0.13f, 1.0f};
@@ -97,7 +99,7 @@ void UiPainter::paint(UiPass& pass, const UiLayout& layout, const SceneObject* p
             const auto& options = dropdown->options();
             ScreenRect list{node->rect.x, node->rect.y + node->rect.h, node->rect.w, rowH * options.size()};
             pass.box(ScreenRect{list.x, list.y + 6, list.w, list.h}, kShadow, 14, 12);
-            pass.box(list, kCard, 14);
+            pass.box(list, kList, 14);
             for (std::size_t i = 0; i < options.size(); ++i) {
                 ScreenRect row{list.x, list.y + rowH * i, list.w, rowH};
                 if (static_cast<int>(i) == dropdown->value()) pass.box(row, Color{0.24f, 0.47f, 0.85f, 1.0f}, 14);
