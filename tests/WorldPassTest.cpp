@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/render/CarMeshes.h"
 #include "platform/render/WorldPass.h"
 #include "platform/visual/Camera.h"
+#include "platform/visual/RenderWorld.h"
 #include "platform/visual/Visual.h"
 
 namespace {
@@ -113,8 +115,7 @@ TEST_F(WorldPassScene, CarsOfOneModelShareAShapeAndADentedBodyGetsItsOwn) {
     EXPECT_NEAR(nose, -0.4f / 4.0f, 1e-5f) << "0.4 m of a 4 m long body";
     EXPECT_EQ(tail, 0.0f) << "the tail follows the undented vertex behind it";
 
-    // Gone, its own shape is handed to the next body dented.
-    pass.forget(b);
+    // Gone from the render world, its own shape is handed to the next body dented.
     b.object().setActive(false);
     a.setDeformation(rest, dented);
     pass.gather(engine);
@@ -158,6 +159,77 @@ TEST_F(WorldPassScene, TheCameraIsTheLiveMainCameraOfTheHighestDepth) {
     v = pk::WorldPass::cameraOf(engine);
     EXPECT_EQ(v.eye, pk::Vec3(1, 2, 3));
     EXPECT_EQ(v.fieldOfView, 55.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A metre along +z in each physics step.
+class MetreStepper : public pk::Component {
+    PK_COMPONENT(MetreStepper)
+public:
+    void fixedUpdate() override { transform().setPosition(transform().position() + pk::Vec3(0, 0, 1)); }
+};
+
+TEST_F(WorldPassScene, AVisualIsDrawnWhileLiveThroughItsRenderWorldEntry) {
+    pk::RenderWorld& world = pk::RenderWorld::shared();
+    const int before = world.count();
+    auto& a = car("A", "coupe");
+    auto& b = car("B", "coupe");
+    b.object().transform().setPosition(pk::Vec3(3, 0, 0));
+    EXPECT_EQ(world.count(), before + 2);
+    ASSERT_GE(a.renderHandle(), 0);
+    EXPECT_NE(a.renderHandle(), b.renderHandle());
+    pass.gather(engine);
+    EXPECT_EQ(pass.instances().size(), 2u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> hide, show;
+    } cases[] = {
+        {"disabled", [&] { a.setEnabled(false); }, [&] { a.setEnabled(true); }},
+        {"object deactivated", [&] { a.object().setActive(false); }, [&] { a.object().setActive(true); }},
+    };
+    for (const Case& c : cases) {
+        c.hide();
+        EXPECT_EQ(a.renderHandle(), -1) << c.what;
+        pass.gather(engine);
+        ASSERT_EQ(pass.instances().size(), 1u) << c.what;
+        EXPECT_EQ(glm::vec3(pass.instances()[0].model[3]), pk::Vec3(3, 0, 0)) << c.what;
+        c.show();
+        pass.gather(engine);
+        EXPECT_EQ(pass.instances().size(), 2u) << c.what;
+    }
+
+    // Destroyed: its handle is free, and the next visual's entry under it is drawn afresh.
+    const int handle = b.renderHandle();
+    const std::uint32_t generation = world.entries()[static_cast<std::size_t>(handle)].generation;
+    pk::destroy(b.object());
+    engine.frame(0.0);
+    EXPECT_EQ(world.count(), before + 1);
+    auto& c = car("C", "pickup");
+    c.object().transform().setPosition(pk::Vec3(0, 0, 9));
+    EXPECT_EQ(c.renderHandle(), handle);
+    EXPECT_GT(world.entries()[static_cast<std::size_t>(handle)].generation, generation);
+    pass.gather(engine);
+    ASSERT_EQ(pass.instances().size(), 2u);
+    EXPECT_NO_THROW(instanceOf(c));
+}
+
+TEST_F(WorldPassScene, ShapesAreDrawnAtTheirBlendedPose) {
+    auto& v = car("Moving", "coupe");
+    engine.frame(0.0);
+    // Moved in a physics step, then a frame a quarter of a step later.
+    v.object().add<MetreStepper>();
+    engine.frame(0.02);
+    engine.frame(0.005);
+    pass.gather(engine);
+    ASSERT_EQ(pass.instances().size(), 1u);
+    EXPECT_NEAR(pass.instances()[0].model[3].z, 0.25f, 1e-5f) << "a quarter of the way from the step's start";
+    engine.frame(0.005);
+    pass.gather(engine);
+    EXPECT_NEAR(pass.instances()[0].model[3].z, 0.5f, 1e-5f) << "worked out again with no change marked";
 }
 
 }  // namespace

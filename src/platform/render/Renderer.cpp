@@ -55,10 +55,6 @@ void Renderer::run(double) {
     present();
 }
 
-void Renderer::componentDestroyed(Component& component) {
-    if (world_) world_->forget(component);
-}
-
 void Renderer::render() {
     if (!window_) return;
     Engine& engine = Engine::current();

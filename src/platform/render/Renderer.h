@@ -38,7 +38,6 @@ public:
     void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
 
     void run(double dt) override;
-    void componentDestroyed(Component& component) override;
     // Lays out and draws the frame into the back buffer (not shown yet).
     void render();
     // Shows the drawn frame.

@@ -14,6 +14,7 @@
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/SurfaceNoise.h"
 #include "platform/visual/Camera.h"
+#include "platform/visual/RenderWorld.h"
 
 namespace pk {
 
@@ -170,11 +171,22 @@ bool WorldPass::prepare() {
     return true;
 }
 
-void WorldPass::gather(Engine& engine) {
+void WorldPass::gather(Engine&) {
     instances_.clear();
-    for (Visual* v : engine.all<Visual>()) {
-        if (!v->enabled() || v->hidden() || !v->object().activeInHierarchy()) continue;
-        Cached& c = cache_[v];
+    const auto& entries = RenderWorld::shared().entries();
+    if (cache_.size() < entries.size()) cache_.resize(entries.size());
+    // What the visuals that left kept is given back first, for those still here to take.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Cached& c = cache_[i];
+        if (c.generation == entries[i].generation && entries[i].visual) continue;
+        release(c);
+        c = Cached{};
+        c.generation = entries[i].generation;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Visual* v = entries[i].visual.get();
+        if (!v || v->hidden()) continue;
+        Cached& c = cache_[i];
         const Transform& t = v->object().transform();
         const std::uint64_t tv = t.version();
         // A pose blending between physics steps is drawn somewhere new each frame.
@@ -269,11 +281,9 @@ void WorldPass::dent(const Visual& v, Cached& c) {
     slot.dirty = true;
 }
 
-void WorldPass::forget(const Component& component) {
-    const auto it = cache_.find(&component);
-    if (it == cache_.end()) return;
-    if (it->second.dentedMesh >= 0) meshes_[static_cast<std::size_t>(it->second.dentedMesh)].free = true;
-    cache_.erase(it);
+void WorldPass::release(Cached& c) {
+    if (c.dentedMesh >= 0) meshes_[static_cast<std::size_t>(c.dentedMesh)].free = true;
+    c.dentedMesh = -1;
 }
 
 void WorldPass::uploadMeshes() {

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,7 +57,6 @@ public:
     // only its clear colour.
     bool prepare();
     void draw(Engine& engine, Vec2 screen);
-    void forget(const Component& component);
 
     int drawCalls() const { return drawCalls_; }
     int objects() const { return static_cast<int>(instances_.size()); }
@@ -81,8 +79,9 @@ public:
     };
     static ShadowCover shadowCover(const CameraView& camera, float aspect, float distance, int size);
 
-    // What the frame shows, without GL; a shape is worked out again only when its visual or
-    // its transform was marked changed since the last frame.
+    // What the frame shows, without GL: the render world's entries; an entry is worked out
+    // again only when its visual or its transform was marked changed since the last frame, or
+    // while its pose blends between physics steps.
     void gather(Engine& engine);
     const std::vector<WorldInstance>& instances() const { return instances_; }
     // The shape an instance draws, as the renderer will upload it.
@@ -90,6 +89,7 @@ public:
 
 private:
     struct Cached {
+        std::uint32_t generation = 0;  // of the render world's entry it was made for
         std::uint64_t visualVersion = ~0ull;
         std::uint64_t transformVersion = ~0ull;
         std::uint64_t dentVersion = ~0ull;
@@ -106,6 +106,7 @@ private:
     };
     int sharedMesh(MeshKind kind, const std::string& model);
     void dent(const Visual& v, Cached& c);
+    void release(Cached& c);  // gives back a dented body's own shape
     void uploadMeshes();
     void upload();
     void drawBatches(bool translucent, bool shadowPass);
@@ -121,7 +122,7 @@ private:
     GLuint shadowFbo_ = 0, shadowMap_ = 0, noise_ = 0;
     int shadowSize_ = 1024;
     std::size_t instanceCapacity_ = 0;
-    std::unordered_map<const Component*, Cached> cache_;
+    std::vector<Cached> cache_;  // by render world handle
     std::vector<WorldInstance> instances_;  // sorted: opaque first, each by mesh kind
     struct Batch {
         int mesh;

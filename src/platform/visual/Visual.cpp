@@ -4,6 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/visual/RenderWorld.h"
 
 namespace pk {
 
@@ -92,6 +93,17 @@ void Visual::setDeformation(std::shared_ptr<const Vertices> rest, std::shared_pt
     now_ = std::move(now);
     markDented();
 }
+
+void Visual::onEnable() {
+    if (handle_ < 0) handle_ = RenderWorld::shared().add(*this);
+}
+
+void Visual::onDisable() {
+    RenderWorld::shared().remove(handle_);
+    handle_ = -1;
+}
+
+void Visual::onDestroy() { onDisable(); }
 
 void Visual::reflect(Reflector<Visual>& r) {
     r.method("mesh", &Visual::meshName)

@@ -74,7 +74,8 @@ struct WheelState {
 
 // What a thing looks like: the renderer's only source for the 3D world. Game code sets it;
 // every change goes through a setter that marks the component changed (see
-// Component::version), so a renderer re-uploads only what was marked.
+// Component::version), so a renderer re-uploads only what was marked. While live it has an
+// entry in the RenderWorld, which is how a renderer finds it.
 class Visual : public Component {
     PK_COMPONENT(Visual)
 public:
@@ -118,6 +119,12 @@ public:
     // Counts the dents marked; the renderer re-uploads the deformed mesh when it moved on.
     std::uint64_t dentVersion() const { return dents_; }
 
+    // Joins the render world while live; its handle there, -1 while not live.
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    int renderHandle() const { return handle_; }
+
     static void reflect(Reflector<Visual>& r);
 
 private:
@@ -136,6 +143,7 @@ private:
     std::shared_ptr<const Vertices> rest_;
     std::shared_ptr<const Vertices> now_;
     std::uint64_t dents_ = 0;
+    int handle_ = -1;
 };
 
 }  // namespace pk
