@@ -18,6 +18,7 @@
 #include "scenes/ControlsRig.h"
 #include "scenes/Looks.h"
 #include "scenes/ReplayRig.h"
+#include "scenes/RouteArrows.h"
 #include "scenes/ResultScreensRig.h"
 #include "scenes/Scenery.h"
 #include "scenes/WorldRig.h"
@@ -31,30 +32,6 @@ namespace {
 void place(pk::SceneObject& o, const Pose& pose) {
     o.transform().setLocalPosition(pose.position);
     o.transform().setLocalRotation(pk::fromEulerDegrees(pose.rotation));
-}
-
-// A drivable ramp is floor like the road it joins; "Incline" marks only what would catch the
-// car's underside (a hump too high to drive over).
-const char* pieceTag(Piece::Kind kind) {
-    switch (kind) {
-        case Piece::Kind::Ground:
-        case Piece::Kind::Road:
-        case Piece::Kind::Ramp:
-        case Piece::Kind::Wedge:
-        case Piece::Kind::Kerb:
-        case Piece::Kind::Marking:
-        case Piece::Kind::Curve: return "Floor";
-        case Piece::Kind::Hump: return "Incline";
-        case Piece::Kind::Wall:
-        case Piece::Kind::ParkedCar:
-        case Piece::Kind::Pillar:
-        case Piece::Kind::Bollard: return "Obstacle";
-        case Piece::Kind::Container: return "Container";
-        case Piece::Kind::DeathFloor:
-        case Piece::Kind::Water:
-        case Piece::Kind::Pit: return "DeathFloor";
-    }
-    return "Untagged";
 }
 
 // What the camera must not stand behind: the solid pieces a car cannot see through. Bollards
@@ -262,6 +239,8 @@ void buildCourse(const LevelDescription& level) {
     area.isTrigger = true;
     paintBay(parking, level.parking);
     scoreParks(parking, level);
+
+    if (level.arrows) paintRouteArrows(routeArrows(level));
 }
 
 }  // namespace

@@ -318,10 +318,36 @@ LevelDescription parse(const Json& root) {
         for (const Prop& prop : level.props) barriers += prop.kind == Prop::Kind::Barrier ? 1 : 0;
         level.route = route(*r, barriers);
     }
+    level.arrows = flag(o, "arrows", "level");
+    if (level.arrows && level.route.points.empty()) fail("arrows", "arrows are painted along the route, and there is none");
     return level;
 }
 
 }  // namespace
+
+// A drivable ramp is floor like the road it joins; "Incline" marks only what would catch the
+// car's underside (a hump too high to drive over).
+const char* pieceTag(Piece::Kind kind) {
+    switch (kind) {
+        case Piece::Kind::Ground:
+        case Piece::Kind::Road:
+        case Piece::Kind::Ramp:
+        case Piece::Kind::Wedge:
+        case Piece::Kind::Kerb:
+        case Piece::Kind::Marking:
+        case Piece::Kind::Curve: return "Floor";
+        case Piece::Kind::Hump: return "Incline";
+        case Piece::Kind::Wall:
+        case Piece::Kind::ParkedCar:
+        case Piece::Kind::Pillar:
+        case Piece::Kind::Bollard: return "Obstacle";
+        case Piece::Kind::Container: return "Container";
+        case Piece::Kind::DeathFloor:
+        case Piece::Kind::Water:
+        case Piece::Kind::Pit: return "DeathFloor";
+    }
+    return "Untagged";
+}
 
 const char* pieceObjectName(Piece::Kind kind) {
     switch (kind) {

@@ -115,6 +115,7 @@ struct LevelDescription {
     std::optional<Traffic> traffic;
     std::optional<WaypointRoute> path;
     Route route;  // the autoplay bot's way through the level
+    bool arrows = false;  // arrows painted on the road along the route
 };
 
 struct LevelParse {
@@ -129,5 +130,7 @@ LevelParse parseLevel(const std::string& text, const std::string& source);
 LevelParse loadLevelFile(const std::string& fileName);
 
 const char* pieceObjectName(Piece::Kind kind);
+// The tag a piece's object carries: "Floor" for what the car drives on, and so on.
+const char* pieceTag(Piece::Kind kind);
 
 }  // namespace scenes
