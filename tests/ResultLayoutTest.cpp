@@ -6,6 +6,7 @@
 #include "garage/CarTable.h"
 #include "level/UiManager.h"
 #include "platform/engine/Input.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -86,6 +87,42 @@ TEST_F(ResultLayout, TheLosePanelsEachHoldTheirWordsAndStandApart) {
             for (const std::string panel : {std::string("Header"), std::string("ReplayReason"), shown}) allInside(laid, lose + panel);
             apart(laid, {lose + "Header", lose + "ReplayReason", lose + shown});
         }
+    }
+}
+
+// The traffic card of level 30 (and the city) folds to a small tab that a tap opens, and the
+// tab stays clear of the result screens' panels; folded, the card goes on counting the cars.
+TEST_F(ResultLayout, TheTrafficCardFoldsToATabClearOfTheResultScreens) {
+    enterLevel(30);
+    const std::string panel = "Canvas/TrafficPanel/";
+    pk::SceneObject* bodyObject = engine->findPath(panel + "Body");
+    pk::SceneObject* tabObject = engine->findPath(panel + "Tab");
+    ASSERT_TRUE(bodyObject && tabObject && tabObject->get<pk::Button>()) << "a card under a tab";
+    pk::SceneObject& body = *bodyObject;
+    pk::Button& tab = *tabObject->get<pk::Button>();
+    EXPECT_FALSE(body.activeSelf()) << "folded at first";
+    frames(70);
+    EXPECT_EQ(engine->findPath(panel + "Body/ActiveText")->get<pk::Text>()->text().rfind("Cars Active: ", 0), 0u)
+        << "the count goes on while folded";
+    ASSERT_TRUE(tab.click());
+    EXPECT_TRUE(body.activeSelf()) << "a tap opens it";
+    {
+        const ScreenLayout laid(*engine);
+        allInside(laid, panel + "Body");
+    }
+    ASSERT_TRUE(tab.click());
+    EXPECT_FALSE(body.activeSelf()) << "and another folds it";
+
+    UiManager::Instance->GameOver(true);
+    frames(5);
+    for (pk::Vec2 screen : kScreens) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        const ScreenLayout laid(*engine, screen);
+        const pk::ScreenRect folded = laid.rect(panel + "Tab");
+        EXPECT_LT(folded.w * folded.h, 0.02f * screen.x * screen.y) << "a small tab";
+        for (const pk::UiNode* node : laid.under("Canvas/WinScreen"))
+            if (node->object->parent() == engine->findPath("Canvas/WinScreen") || node->object->name.rfind("UnlockCar", 0) == 0)
+                EXPECT_FALSE(overlap(folded, node->rect)) << "under " << node->object->path();
     }
 }
 

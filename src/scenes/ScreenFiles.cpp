@@ -37,6 +37,7 @@
 #include "platform/localization/LocalizedText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/FoldPanel.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -49,6 +50,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "platform/vehicle/Vehicle.h"
 #include "sounds/GameSounds.h"
+#include "world/DensityController.h"
 
 namespace scenes {
 
@@ -91,7 +93,7 @@ void registerScreenTypes() {
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
-        ensureAll<StarsGoal, ParkResult>();
+        ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel>();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/anim/AnimatorControllerBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ScreenBuilder.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/traffic/TrafficController.h"
@@ -57,13 +58,6 @@ std::shared_ptr<const pk::AnimatorController> signCameraController(float pauseAf
 }
 
 std::shared_ptr<const pk::AnimatorController> tutorialController() { return animatorGraph("FirstLevelDemo"); }
-
-pk::Text& label(const std::string& name, pk::SceneObject& parent) {
-    auto& t = pk::create(name, &parent).add<pk::Text>();
-    t.setFontSize(24);
-    t.setColor(pk::Color::white());
-    return t;
-}
 
 void bindClick(pk::SceneObject* buttonObject, FirstLevelDemo& tutorial, const char* method) {
     if (!buttonObject) return;
@@ -241,24 +235,10 @@ pk::Template trafficCarTemplate() {
 
 pk::SceneObject& buildTrafficPanel(pk::SceneObject& canvas) {
     pk::BuildScope scope;
+    if (pk::SceneObject* panel = pk::ScreenBuilder::build(screenPath("TrafficPanel"), &canvas).top("TrafficPanel")) return *panel;
+    // A damaged file: the panel still keeps the traffic's density, with nothing to show it.
     auto& panel = pk::create("TrafficPanel", &canvas);
-    // A card at the right edge, above the pedals and below the header.
-    auto& place = panel.add<pk::RectTransform>();
-    place.anchorMin = place.anchorMax = place.pivot = pk::Vec2(1.0f, 0.5f);
-    place.sizeDelta = pk::Vec2(440.0f, 300.0f);
-    place.anchoredPosition = pk::Vec2(-40.0f, 190.0f);
-    auto& card = panel.add<pk::Image>();
-    card.setColor(pk::Color{0.2f, 0.23f, 0.29f, 0.9f});
-    card.shadow = true;
-    auto& density = panel.add<DensityController>();
-    density.poolSizeText = label("PoolSizeText", panel);
-    density.densityText = label("DensityText", panel);
-    density.activeText = label("ActiveText", panel);
-    auto& slider = pk::create("DensitySlider", &panel).add<pk::Slider>();
-    slider.setRange(0.0f, 1.0f);
-    slider.setWholeNumbers(false);
-    slider.onValueChanged.addBinding(pk::Ref<pk::Component>(&density), "SetDensity");
-    density.densitySlider = slider;
+    panel.add<DensityController>();
     return panel;
 }
 

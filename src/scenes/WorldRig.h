@@ -81,9 +81,10 @@ pk::SceneObject& buildTraffic(const pk::Template& car, int poolSize, int targetC
 // A plain traffic car (a box body on a kinematic rigid body, tag "Traffic") for buildTraffic.
 pk::Template trafficCarTemplate();
 
-// Under `canvas`: "TrafficPanel" with DensityController and its widgets "PoolSizeText",
-// "DensityText", "ActiveText" and "DensitySlider" (minimum 0, not whole numbers; its value
-// change calls SetDensity). The traffic controller must exist when the panel starts.
+// Under `canvas`, from data/screens/TrafficPanel.json: "TrafficPanel" with DensityController, a
+// "Tab" that folds and opens it (FoldPanel, folded at first) and the "Body" holding its widgets
+// "PoolSizeText", "DensityText", "ActiveText" and "DensitySlider" (minimum 0, not whole numbers;
+// its value change calls SetDensity). The traffic controller must exist when the panel starts.
 pk::SceneObject& buildTrafficPanel(pk::SceneObject& canvas);
 
 // "WaypointPath" with a CameraPath holding `authored` (grown to the markers' count when
