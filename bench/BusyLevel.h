@@ -33,8 +33,8 @@ inline scenes::LevelDescription level3(bool openGround = true) {
     return level;
 }
 
-inline scenes::LevelDescription busyLevel() {
-    scenes::LevelDescription level = level3();
+inline scenes::LevelDescription busyLevel(bool openGround = true) {
+    scenes::LevelDescription level = level3(openGround);
     level.traffic->poolSize = 40;
     level.traffic->density = 40;
     level.traffic->loops = {{{30, 0.5f, 0}, {30, 0.5f, 150}, {45, 0.5f, 150}, {45, 0.5f, 0}},

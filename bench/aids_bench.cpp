@@ -1,6 +1,7 @@
 // What the reversing guide lines cost a frame: level 17 built headless, the car standing in
 // reverse, its steering held or swinging from lock to lock (the strip then worked out afresh
-// every frame); with the lines switched on and off.
+// every frame); with the lines switched on and off. Checked: the car stood in reverse the
+// whole time, and the lines showed exactly when switched on.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include "platform/engine/StoredSettings.h"
 #include "platform/vehicle/Vehicle.h"
 #include "scenes/BuildList.h"
+#include "world/GuideLines.h"
+#include "Proof.h"
 
 namespace {
 
@@ -31,11 +34,17 @@ void BM_ReversingFrame(benchmark::State& state) {
         } else {
             car->changeGear(-1);
             car->brake = 1.0f;  // standing: the steering alone moves the strip
-            int frame = 0;
+            const GuideLines* lines = car->object().get<GuideLines>();
+            const bool linesWanted = state.range(0) != 0;
+            int frame = 0, framesAsClaimed = 0;
             for (auto _ : state) {
                 car->steering = swing ? std::sin(static_cast<float>(frame++) * 0.05f) : 0.5f;
                 engine.frame(1.0 / 60.0);
+                framesAsClaimed += car->gear() == -1 && car->speedKmh() < 1.0f && lines && lines->shown() == linesWanted;
             }
+            state.counters["frames_not_as_claimed"] = double(state.iterations()) - framesAsClaimed;
+            bench::require(state, framesAsClaimed == int(state.iterations()),
+                           "frames_not_as_claimed=0 (standing in reverse, the lines shown only when on)");
         }
     }
     pk::StoredSettings::setCurrent(nullptr);
@@ -53,4 +62,4 @@ BENCHMARK(BM_ReversingFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

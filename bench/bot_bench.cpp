@@ -1,5 +1,6 @@
 // The autoplay bot playing whole levels headless through the real physics: how many times
-// faster than real time a level plays, with the level rig, the traffic and the bot running.
+// faster than real time a level plays, with the level rig, the traffic and the bot running;
+// a level the bot did not win fails the run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/StoredSettings.h"
 #include "scenes/BuildList.h"
+#include "Proof.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ void BM_BotPlaysLevel(benchmark::State& state) {
     }
     state.counters["realtime_factor"] = simulated / wall;
     state.counters["won"] = won ? 1 : 0;
+    bench::require(state, won, "won=1 (every run played to the bot's park)");
     pk::StoredSettings::setCurrent(nullptr);
 }
 // A short level, the long final one (traffic, a barrier, reversing) and the scene after them.
@@ -38,4 +41,4 @@ BENCHMARK(BM_BotPlaysLevel)->Arg(1)->Arg(30)->Arg(31)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

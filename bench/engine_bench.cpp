@@ -1,8 +1,14 @@
-// Frame cost of many behaviours and routines, and the cost of loading a large scene.
+// Frame cost of many behaviours and routines, and the cost of loading a large scene; each
+// checks that the frames did run every behaviour and resume a tenth of the routines, and
+// that the scene loaded holds every object.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "Proof.h"
 
 namespace {
 
@@ -12,8 +18,10 @@ public:
     void update() override {
         angle += 90.0f * static_cast<float>(pk::Time::deltaTime());
         if (angle > 360.0f) angle -= 360.0f;
+        ++updates;
     }
     float angle = 0.0f;
+    static inline long updates = 0;
 };
 
 class Waiter : public pk::Component {
@@ -35,8 +43,12 @@ void BM_FrameWithBehaviours(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) pk::create("S" + std::to_string(i)).add<Spinner>();
     engine.frame(1.0 / 60.0);
+    const long before = Spinner::updates;
     for (auto _ : state) engine.frame(1.0 / 60.0);
+    const double perFrame = double(Spinner::updates - before) / double(state.iterations());
     state.counters["behaviours"] = n;
+    state.counters["updates_per_frame"] = perFrame;
+    bench::require(state, perFrame == n, "updates_per_frame=" + std::to_string(n));
 }
 BENCHMARK(BM_FrameWithBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -52,7 +64,9 @@ void BM_FrameWithRoutines(benchmark::State& state) {
         engine.frame(1.0 / 60.0);
         ++frames;
     }
-    state.counters["resumed_per_frame"] = static_cast<double>(w.wakes - before) / static_cast<double>(frames);
+    const double resumed = static_cast<double>(w.wakes - before) / static_cast<double>(frames);
+    state.counters["resumed_per_frame"] = resumed;
+    bench::require(state, std::abs(resumed - n / 10.0) <= n / 100.0, "resumed_per_frame=" + std::to_string(n / 10));
 }
 BENCHMARK(BM_FrameWithRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -70,15 +84,19 @@ void BM_LoadSceneOfObjects(benchmark::State& state) {
         }
     });
     engine.addScene("Empty", nullptr);
+    bool whole = true;
     for (auto _ : state) {
         engine.loadSceneNow(0);
         state.PauseTiming();
+        whole = whole && pk::find("Prop" + std::to_string(n - 1)) && pk::find("Group" + std::to_string((n - 1) / 10));
         engine.loadSceneNow(1);
         state.ResumeTiming();
     }
+    state.counters["objects"] = n + (n + 9) / 10;
+    bench::require(state, whole, "every load holds all its objects");
 }
 BENCHMARK(BM_LoadSceneOfObjects)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

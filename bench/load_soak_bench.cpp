@@ -1,6 +1,7 @@
 // Level 3 replayed thousands of times through the level flow's replay, as a player retrying a
 // level would: each load logs, reports an analytics event (also to the event file) and builds
-// the level again. Resident memory is printed along the way; it should stay flat.
+// the level again. Resident memory is printed along the way; it should stay flat. Checked:
+// every replay built the level afresh, and no frame was paused.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "scenes/LevelFile.h"
 #include "BusyLevel.h"
 #include "ResidentMemory.h"
+#include "Proof.h"
 
 namespace {
 
@@ -38,14 +40,21 @@ void BM_RepeatedLevelLoads(benchmark::State& state) {
     auto& analytics = pk::analytics::Service::instance();
     analytics.setStorePath(events);
     const scenes::LevelDescription level = *scenes::loadLevelFile("level3.json").level;
+    int rebuilt = 0, pausedFrames = 0;
     for (auto _ : state) {
         pk::Engine engine;
         bench::playLevel(engine, level, "Soak");
         double warm = 0.0, last = 0.0;
         for (int load = 1; load <= loads; ++load) {
-            for (int f = 0; f < 3; ++f) engine.frame(1.0 / 60.0);
+            for (int f = 0; f < 3; ++f) {
+                engine.frame(1.0 / 60.0);
+                pausedFrames += pk::Time::timeScale() == 0.0;
+            }
+            // A mark left in the level: gone once the replay has built the level again.
+            pk::create("ReplayMark");
             if (UiManager::Instance) UiManager::Instance->Replay();
             engine.frame(1.0 / 60.0);
+            rebuilt += pk::find("ReplayMark") == nullptr && UiManager::Instance;
             if (load % (loads / 5) == 0) {
                 last = residentMiB();
                 if (warm == 0.0) warm = last;
@@ -60,6 +69,10 @@ void BM_RepeatedLevelLoads(benchmark::State& state) {
         state.counters["growth_KiB_per_1000_loads"] = (last - warm) * 1024.0 / (loads * 0.8 / 1000.0);
         std::error_code ec;
         state.counters["event_file_KiB"] = double(std::filesystem::file_size(events, ec)) / 1024.0;
+        state.counters["levels_rebuilt"] = rebuilt;
+        state.counters["paused_frames"] = pausedFrames;
+        bench::require(state, rebuilt == loads, "levels_rebuilt=" + std::to_string(loads)) &&
+            bench::require(state, pausedFrames == 0, "paused_frames=0");
     }
     analytics.reset();
     pk::StoredSettings::setCurrent(nullptr);
@@ -69,4 +82,4 @@ BENCHMARK(BM_RepeatedLevelLoads)->Arg(40000)->Unit(benchmark::kSecond)->Iteratio
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

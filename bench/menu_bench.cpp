@@ -1,4 +1,5 @@
-// The main menu scene built and started, and the splash's tap into it.
+// The main menu scene built and started, and the splash's tap into it; each checks the menu
+// is the scene running, its controller started.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -6,7 +7,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/StoredSettings.h"
+#include "frontend/UIController.h"
 #include "scenes/BuildList.h"
+#include "Proof.h"
 
 namespace {
 
@@ -31,6 +34,9 @@ void BM_MainMenuBuiltAndStarted(benchmark::State& state) {
             engine->loadSceneNow(engine->buildIndexOf("MainMenu"));
             engine->frame(1.0 / 60.0);  // the start steps
             state.PauseTiming();
+            if (!bench::require(state, engine->activeSceneName() == "MainMenu" && UIController::Instance,
+                                "the menu is running, its controller started"))
+                break;
         }
         state.ResumeTiming();
     }
@@ -54,8 +60,10 @@ void BM_SplashTapToTheMenuFirstFrame(benchmark::State& state) {
             engine->frame(1.0 / 60.0);  // the tap asks for the menu
             engine->frame(1.0 / 60.0);  // the menu is built and runs its first frame
             state.PauseTiming();
-            if (engine->activeSceneName() != "MainMenu") state.SkipWithError("the tap did not reach the menu");
             pk::Input::setPointer(false);
+            if (!bench::require(state, engine->activeSceneName() == "MainMenu" && UIController::Instance,
+                                "the tap reached the menu, its controller started"))
+                break;
         }
         state.ResumeTiming();
     }
@@ -64,4 +72,4 @@ BENCHMARK(BM_SplashTapToTheMenuFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

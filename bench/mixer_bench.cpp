@@ -3,7 +3,8 @@
 // never wait: the kernel counts the times the render thread gave up the processor of its
 // own accord (a lock, a sleep, a page read) and this file counts its allocations; both stay
 // 0. Buffers that ran late are counted apart: on a busy machine the scheduler alone can
-// hold a thread up for longer than a buffer lasts.
+// hold a thread up for longer than a buffer lasts. Checked: every voice sounding in what was
+// mixed, buffers rendered under the flood, and no allocation or wait in a render.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -17,6 +18,7 @@
 #include "platform/audio/MixerOutput.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/audio/VoiceMixer.h"
+#include "Proof.h"
 
 namespace {
 thread_local bool tCounting = false;
@@ -83,7 +85,13 @@ void BM_MixTenMillisecondsOf32Voices(benchmark::State& state) {
         desk.out.render(buffer.data(), kBuffer);
         benchmark::DoNotOptimize(buffer.data());
     }
+    double rms = 0.0;  // of the last buffer
+    for (float x : buffer) rms += double(x) * x;
+    rms = std::sqrt(rms / double(buffer.size()));
     state.counters["voices"] = desk.out.mixer().voicesPlaying();
+    state.counters["rms"] = rms;
+    bench::require(state, desk.out.mixer().voicesPlaying() == kVoices, "voices=32") &&
+        bench::require(state, rms > 0.01, "the mix sounds (rms above silence)");
     state.counters["share_of_buffer_time"] =
         benchmark::Counter(double(state.iterations()) * 0.010, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -110,6 +118,8 @@ void BM_FloodWhileRendering(benchmark::State& state) {
             buffers.fetch_add(1, std::memory_order_relaxed);
         }
     });
+    // The flood starts once the render is going, so it always meets one.
+    while (buffers.load() == 0) std::this_thread::yield();
     using K = pk::SoundCommand::Kind;
     std::uint64_t sent = 0;
     for (auto _ : state) {
@@ -131,9 +141,12 @@ void BM_FloodWhileRendering(benchmark::State& state) {
     state.counters["render_preempted"] = double(preempted);
     state.counters["late_buffers"] = double(desk.out.mixer().lateBuffers());
     state.counters["game_thread_waits"] = double(desk.out.queueWaits());
+    bench::require(state, buffers.load() > 0, "buffers_rendered > 0") &&
+        bench::require(state, gRenderAllocations.load() == 0, "render_allocations=0") &&
+        bench::require(state, waits == 0, "render_waits=0");
 }
 BENCHMARK(BM_FloodWhileRendering)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

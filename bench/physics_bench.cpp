@@ -1,5 +1,6 @@
 // Ten seconds of game time for a driven car among 40 other cars (plain boxes, or full
-// vehicles), with the share of the time spent inside Bullet's stepSimulation.
+// vehicles), with the share of the time spent inside Bullet's stepSimulation; checked: a
+// physics step every frame and the driven car moving.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/Vehicle.h"
+#include "Proof.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ void BM_CarAmongForty(benchmark::State& state) {
     const bool vehicles = state.range(0) != 0;
     double wall = 0.0, inside = 0.0, physicsStep = 0.0;
     std::int64_t steps = 0;
+    double metres = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<pk::Engine>();
@@ -65,6 +68,7 @@ void BM_CarAmongForty(benchmark::State& state) {
         pk::PhysicsWorld::current().resetStats();
         state.ResumeTiming();
 
+        const pk::Vec3 from = pk::Vehicle::active()->transform().position();
         const auto begin = std::chrono::steady_clock::now();
         const int frames = int(kGameSeconds / pk::Time::kFixedStep + 0.5);
         for (int i = 0; i < frames; ++i) engine->frame(pk::Time::kFixedStep);
@@ -73,6 +77,7 @@ void BM_CarAmongForty(benchmark::State& state) {
         inside += stats.simulationSeconds;
         physicsStep += stats.physicsStepSeconds;
         steps += stats.steps;
+        metres += glm::distance(from, pk::Vehicle::active()->transform().position());
 
         state.PauseTiming();
         engine.reset();
@@ -83,9 +88,15 @@ void BM_CarAmongForty(benchmark::State& state) {
     state.counters["outside_share"] = 1.0 - inside / wall;
     state.counters["physics_step_share"] = physicsStep / wall;
     state.counters["us_per_step"] = 1e6 * wall / double(steps);
+    const double iterations = double(state.iterations());
+    const double stepsPerRun = double(steps) / iterations;
+    state.counters["physics_steps"] = stepsPerRun;
+    state.counters["car_metres"] = metres / iterations;
+    bench::require(state, stepsPerRun == kGameSeconds / pk::Time::kFixedStep, "physics_steps=500 a run") &&
+        bench::require(state, metres / iterations > 20.0, "the driven car moved 20 m or more a run");
 }
 BENCHMARK(BM_CarAmongForty)->ArgName("vehicles")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

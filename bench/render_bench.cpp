@@ -1,6 +1,7 @@
 // The renderer on software GL (SDL's offscreen driver on Mesa): the CPU time to lay out and
 // submit one frame and its draw calls, for level 3 with 40 traffic cars and for the menu,
-// and the whole frame at 1280x720 with the rasterisation waited for.
+// and the whole frame at 1280x720 with the rasterisation waited for. Checked: each frame
+// timed drew something, of level 3 being played (never paused or decided) or of the menu.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,7 +31,9 @@ struct Drawn {
     pk::UiScreen screen;
     pk::Window window;
     pk::Renderer* renderer = nullptr;
-    scenes::LevelDescription level = bench::busyLevel();
+    // The level's own start: the camera looks up its course (the car reaches nothing in the
+    // seconds it drives here).
+    scenes::LevelDescription level = bench::busyLevel(false);
 
     bool open(const char* scene) {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -49,9 +52,22 @@ struct Drawn {
         for (int i = 0; i < 240; ++i) {
             if (auto car = pk::Vehicle::active()) car->throttle = 0.3f;
             engine->frame(1.0 / 60.0);
+            watch.frame();
         }
         return true;
     }
+    // What the frames showed: something drawn, and the scene as claimed.
+    void check(benchmark::State& state, const char* scene, long framesDrawn, long framesEmpty) {
+        state.counters["frames_without_draws"] = double(framesEmpty);
+        if (std::string(scene) == "MainMenu") {
+            bench::require(state, engine->activeSceneName() == "MainMenu", "the menu is up");
+        } else {
+            watch.report(state);
+            bench::require(state, watch.pausedFrames == 0 && watch.overFrames == 0, "paused_frames=0, level_over_frames=0");
+        }
+        bench::require(state, framesDrawn > 0 && framesEmpty == 0, "frames_without_draws=0");
+    }
+    bench::LevelWatch watch;
     ~Drawn() {
         engine.reset();
         pk::StoredSettings::setCurrent(nullptr);
@@ -75,13 +91,16 @@ void submit(benchmark::State& state, const char* scene) {
         state.SkipWithError("no window with GL (needs Mesa's EGL)");
         return;
     }
+    long drawn = 0, empty = 0;
     for (auto _ : state) {
         const double start = threadSeconds();
         game.renderer->render();
         state.SetIterationTime(threadSeconds() - start);
         pk::gl.Finish();  // the rasterisation is not the submission's cost
         game.renderer->present();
+        (game.renderer->lastFrame().drawCalls > 0 ? drawn : empty)++;
     }
+    game.check(state, scene, drawn, empty);
     state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
     state.counters["ui_draw_calls"] = game.renderer->lastFrame().uiDrawCalls;
     state.counters["objects"] = game.renderer->lastFrame().objects;
@@ -116,12 +135,15 @@ void submitCounted(benchmark::State& state, const char* scene) {
     PK_GL_FUNCTIONS(PK_GL_STUB)
 #undef PK_GL_STUB
     std::uint64_t calls = 0;
+    long drawn = 0, empty = 0;
     for (auto _ : state) {
         glCalls = 0;
         game.renderer->render();
         calls = glCalls;
+        (game.renderer->lastFrame().drawCalls > 0 ? drawn : empty)++;
     }
     pk::gl = real;
+    game.check(state, scene, drawn, empty);
     state.counters["gl_calls"] = static_cast<double>(calls);
     state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
 }
@@ -135,11 +157,14 @@ void BM_WholeFrameLevel3At1280x720(benchmark::State& state) {
         state.SkipWithError("no window with GL (needs Mesa's EGL)");
         return;
     }
+    long drawn = 0, empty = 0;
     for (auto _ : state) {
         game.renderer->render();
         pk::gl.Finish();
         game.renderer->present();
+        (game.renderer->lastFrame().drawCalls > 0 ? drawn : empty)++;
     }
+    game.check(state, "Bench", drawn, empty);
     state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
 }
 
@@ -152,4 +177,4 @@ BENCHMARK(BM_WholeFrameLevel3At1280x720)->Unit(benchmark::kMillisecond)->MinTime
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

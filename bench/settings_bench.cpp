@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
 #include "replay/GhostFile.h"
+#include "Proof.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -41,6 +42,9 @@ void BM_SetInt(benchmark::State& state) {
     std::int32_t value = 0;
     for (auto _ : state) store.settings->setInt(key, ++value);
     state.SetItemsProcessed(state.iterations());
+    // What was set is in the file: a second store on it reads the last value back.
+    pk::StoredSettings reopened((store.folder / "settings.db").string());
+    bench::require(state, reopened.getInt(key) == value, "the last value set reads back from the file");
 }
 BENCHMARK(BM_SetInt);
 
@@ -49,23 +53,29 @@ void BM_SetIntUnchanged(benchmark::State& state) {
     BenchStore store;
     const std::string key = "coins";
     for (auto _ : state) store.settings->setInt(key, 1250);
+    bench::require(state, store.settings->getInt(key) == 1250, "the value stays");
 }
 BENCHMARK(BM_SetIntUnchanged);
 
 void BM_GetInt(benchmark::State& state) {
     BenchStore store;
-    const std::string key = "level120_stars";
-    for (auto _ : state) benchmark::DoNotOptimize(store.settings->getInt(key));
+    const std::string key = "level121_stars";
+    std::int32_t read = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(read = store.settings->getInt(key));
+    bench::require(state, read == 121 % 4, "the stored value is read");
 }
 BENCHMARK(BM_GetInt);
 
 void BM_GetString(benchmark::State& state) {
     BenchStore store;
     const std::string key = "player_name";
+    std::string read;
     for (auto _ : state) {
         std::string v = store.settings->getString(key);
         benchmark::DoNotOptimize(v);
+        if (read.empty()) read = v;
     }
+    bench::require(state, read == "Driver One", "the stored string is read");
 }
 BENCHMARK(BM_GetString);
 
@@ -90,7 +100,14 @@ void BM_GhostSave(benchmark::State& state) {
     BenchStore store;
     const GhostFile::Run run = minuteRun();
     const fs::path file = GhostFile::pathFor(store.folder, 12);
-    for (auto _ : state) benchmark::DoNotOptimize(GhostFile::save(file, run));
+    bool saved = true;
+    for (auto _ : state) {
+        const bool ok = GhostFile::save(file, run);
+        benchmark::DoNotOptimize(ok);
+        saved = saved && ok;
+    }
+    const auto back = GhostFile::load(file);
+    bench::require(state, saved && back && back->poses.size() == run.poses.size(), "every save written whole");
 }
 BENCHMARK(BM_GhostSave);
 
@@ -99,8 +116,14 @@ void BM_GhostLoad(benchmark::State& state) {
     BenchStore store;
     const fs::path file = GhostFile::pathFor(store.folder, 12);
     if (!GhostFile::save(file, minuteRun())) std::abort();
-    for (auto _ : state) benchmark::DoNotOptimize(GhostFile::load(file));
+    std::size_t poses = 0;
+    for (auto _ : state) {
+        auto run = GhostFile::load(file);
+        benchmark::DoNotOptimize(run);
+        poses = run ? run->poses.size() : 0;
+    }
+    bench::require(state, poses == 3000, "the run reads back whole (3000 poses)");
 }
 BENCHMARK(BM_GhostLoad);
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 // windowed.
 #include <benchmark/benchmark.h>
 
+#include "Proof.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -148,4 +150,4 @@ BENCHMARK(BM_WindowedColdStartToTheSplashFirstDrawnFrame)->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PK_BENCHMARK_MAIN();

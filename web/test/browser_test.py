@@ -27,7 +27,11 @@ import websocket
 BUILD, OUT = sys.argv[1], sys.argv[2]
 NATIVE = sys.argv[3] if len(sys.argv) > 3 else None
 WIDTH, HEIGHT, RATIO = 960, 540, 2
-TIMED_FRAMES, REPEATS = 300, 5  # level 1 with the pedal down, timed in the page and natively (median)  # a phone on its side, two pixels a CSS pixel
+# The car crawling on while the frames are timed (about 4.6 km/h: 25 s of timed frames end
+# well short of the bay and the wall behind it), once the let-go pedal has eased back to
+# rest (it sets the car's pedal until then).
+CRAWL, RELEASED = {"op": "drive", "throttle": 0.3}, 30
+TIMED_FRAMES, REPEATS = 300, 5  # level 1 with the car crawling on, timed in the page and natively (median)  # a phone on its side, two pixels a CSS pixel
 passed, failed = 0, 0
 PAGE = []
 
@@ -307,14 +311,20 @@ def main():
             speed = page.drive({"op": "drive"}).get("speed_kmh", 0)
             check(speed > 5, "holding the pedal moves the car (%.1f km/h)" % speed)
             frame_shot(page, "level1.png")
-            # Timed inside the page, so the DevTools round trip is not counted.
-            runs = [page.js("(() => { const t = performance.now(); parkline({op: 'frames', n: %d});"
-                            " return performance.now() - t; })()" % TIMED_FRAMES) for _ in range(REPEATS)]
-            figures["browser_ms_per_frame_level1"] = round(median(runs) / TIMED_FRAMES, 4)
             page.touch("touchEnd", x, y)
             page.drive({"op": "frames", "n": 2})
             held = page.drive({"op": "get", "path": pedal_path, "component": "HoldButton", "field": "held"})
             check(held.get("value") is False, "lifting the finger lets go of the pedal")
+            # Timed inside the page, so the DevTools round trip is not counted, on the level
+            # still being played: the car crawls on (a full pedal would reach the end wall).
+            page.drive({"op": "frames", "n": RELEASED})
+            page.drive(CRAWL)
+            runs = [page.js("(() => { const t = performance.now(); parkline({op: 'frames', n: %d});"
+                            " return performance.now() - t; })()" % TIMED_FRAMES) for _ in range(REPEATS)]
+            figures["browser_ms_per_frame_level1"] = round(median(runs) / TIMED_FRAMES, 4)
+            state = level_state(page.drive)
+            figures["browser_timed_level"] = state
+            check(state["running"], "the frames timed are of level 1 being played (%s)" % json.dumps(state))
 
         # The progress is in the browser's storage once synced; a reload keeps it.
         before = page.drive({"op": "settings"}).get("values", {})
@@ -426,12 +436,21 @@ def main():
     print("figures: " + json.dumps(figures), flush=True)
 
 
+def level_state(drive):
+    """Whether the level is being played: not decided, not paused, the car moving."""
+    over = drive({"op": "get", "component": "UiManager", "field": "gameOver"}).get("value")
+    scale = drive({"op": "timescale"}).get("value")
+    speed = drive({"op": "drive"}).get("speed_kmh", 0)
+    return {"game_over": over, "time_scale": scale, "speed_kmh": round(speed, 1),
+            "running": over is False and scale == 1 and speed > 1}
+
+
 def native_frame_ms():
     """The same level and pedal in the native build, for comparison."""
     data = tempfile.mkdtemp(prefix="parkline-native-")
-    commands = [{"op": "seconds", "s": 3},
-                {"op": "call", "path": "Canvas/KestrelCanvasRHS/Accelerator", "component": "HoldButton", "method": "press"},
-                {"op": "frames", "n": 90}]
+    pedal = {"op": "call", "path": "Canvas/KestrelCanvasRHS/Accelerator", "component": "HoldButton"}
+    commands = [{"op": "seconds", "s": 3}, dict(pedal, method="press"), {"op": "frames", "n": 90},
+                dict(pedal, method="release"), {"op": "frames", "n": RELEASED}, CRAWL]
     # Windowed (software GL, drawn only on request) with a sound device, as the page runs.
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     proc = subprocess.Popen([NATIVE, "--automation", "--window", "%dx%d" % (WIDTH * RATIO, HEIGHT * RATIO),
@@ -449,6 +468,13 @@ def native_frame_ms():
         proc.stdout.readline()
         runs.append((time.perf_counter() - began) * 1000)
     ms = median(runs) / TIMED_FRAMES
+
+    def drive(command):
+        proc.stdin.write(json.dumps(command) + "\n")
+        proc.stdin.flush()
+        return json.loads(proc.stdout.readline())
+    state = level_state(drive)
+    check(state["running"], "the native frames timed are of level 1 being played (%s)" % json.dumps(state))
     proc.stdin.write('{"op":"quit"}\n')
     proc.stdin.close()
     proc.wait(30)
