@@ -495,9 +495,13 @@ TEST_F(DriverQaTest, TimeScaleAndTheBackgroundNotices) {
     ok(R"({"op":"frames","n":1})");
     ok(R"({"op":"app","state":"foreground"})");
     ok(R"({"op":"frames","n":1})");
+    EXPECT_EQ(ok(R"({"op":"app","state":"covered"})")["covered"], true);
+    ok(R"({"op":"frames","n":1})");
+    EXPECT_EQ(ok(R"({"op":"app","state":"uncovered"})")["covered"], false);
+    ok(R"({"op":"frames","n":1})");
     pk::Application::removePauseListener(id);
-    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
-    EXPECT_THAT(refusal(R"({"op":"app","state":"asleep"})"), HasSubstr("\"background\" or \"foreground\""));
+    EXPECT_EQ(heard, (std::vector<bool>{true, false})) << "the platform's prompt is no background";
+    EXPECT_THAT(refusal(R"({"op":"app","state":"asleep"})"), HasSubstr("\"background\", \"foreground\", \"covered\" or \"uncovered\""));
 }
 
 TEST_F(DriverQaTest, TheAppOpenManagerIsReachedOutsideEveryScene) {

@@ -93,10 +93,14 @@ Json timescale(const Json& c) {
 
 Json appState(const Json& c) {
     const Json* state = member(c, "state");
-    if (!state || !state->is_string() || (*state != "background" && *state != "foreground"))
-        refuse(c, "\"state\" must be \"background\" or \"foreground\"");
-    pk::Application::notifyPause(*state == "background");
-    return {{"paused", pk::Application::paused()}};
+    const std::string s = state && state->is_string() ? state->get<std::string>() : std::string();
+    if (s == "background" || s == "foreground")
+        pk::Application::notifyPause(s == "background");
+    else if (s == "covered" || s == "uncovered")
+        pk::Application::setCovered(s == "covered");
+    else
+        refuse(c, "\"state\" must be \"background\", \"foreground\", \"covered\" or \"uncovered\"");
+    return {{"paused", pk::Application::paused()}, {"covered", pk::Application::covered()}};
 }
 
 Json describe(const pk::AudioSource& s, std::size_t index) {

@@ -10,7 +10,9 @@ namespace app {
 //       field ("index" picks among several C on P; no path: the one live C) [value]
 //   {"op":"timescale"}, {"op":"timescale","set":S}  the game's time scale [value]
 //   {"op":"app","state":"background"|"foreground"}  the platform's notice, heard at the
-//       start of the next frame [paused]
+//       start of the next frame [paused, covered]; "covered"|"uncovered": the platform's own
+//       prompt (the browser's turn-your-phone notice) over the game, no notice sent
+//       [paused, covered]
 //   {"op":"audio","path":P}  every audio source on P, in order [sources]; "source": an index,
 //       or the name of the clip it holds, reads one [source]
 //   {"op":"mixer"}  every mixer's exposed levels in dB [mixers: {name: {level: dB}}]

@@ -11,6 +11,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/camerapath/CameraPath.h"
 #include "level/CarController.h"
+#include "level/LevelCover.h"
 #include "level/ParkScore.h"
 #include "level/StarRuleBook.h"
 #include "scenes/CarLooks.h"
@@ -267,6 +268,7 @@ void buildLevel(const LevelDescription& level) {
     // The back key of a level: an advert's close while one covers it; the level flow's own
     // rule (held: to the main menu) otherwise.
     pk::create("BackKey").add<BackKey>();
+    pk::create("LevelCover").add<LevelCover>();
 
     for (const Prop& prop : level.props) {
         switch (prop.kind) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ads/AdNetwork.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
@@ -24,6 +25,8 @@ void AdOverlay::showCountdown() {
 }
 
 void AdOverlay::update() {
+    // The advert covers the whole screen: a touch on it (its close) is not the game's.
+    if (Input::pointerHeld()) Input::takePointer();
     if (told_ || watchTime <= 0.0) return;
     watched += Time::unscaledDeltaTime();
     if (watched + 1e-9 >= watchTime) {

@@ -8,9 +8,10 @@
 
 namespace pk::ads {
 
-// Sits on the "AdOverlay" root while a full-screen advert is on screen. For a rewarded
-// advert it counts unscaled frame time (the game may hold the time scale at 0 meanwhile)
-// and tells the network once the watch time has passed, showing the seconds left meanwhile.
+// Sits on the "AdOverlay" root while a full-screen advert is on screen; a touch on it is taken
+// from the game under it until let go. For a rewarded advert it counts unscaled frame time
+// (the game may hold the time scale at 0 meanwhile) and tells the network once the watch
+// time has passed, showing the seconds left meanwhile.
 class AdOverlay : public Component {
     PK_COMPONENT(AdOverlay)
 public:

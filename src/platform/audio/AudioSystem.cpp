@@ -100,7 +100,8 @@ void AudioSystem::tellMixers() {
 }
 
 void AudioSystem::tellWorld() {
-    const bool paused = Time::timeScale() == 0.0;
+    // A held game is as still as a stopped one: its own sounds wait too.
+    const bool paused = Time::timeScale() == 0.0 || Time::held();
     const bool background = Application::paused();
     if (!worldKnown_ || paused != gamePaused_) output_->receive({.kind = Kind::GamePaused, .value = flag(paused)});
     if (!worldKnown_ || background != background_) output_->receive({.kind = Kind::Background, .value = flag(background)});

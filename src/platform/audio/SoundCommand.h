@@ -24,7 +24,7 @@ struct SoundCommand {
         Release,     // the source is gone
         MixerLevel,  // mixer, parameter: an exposed level, value in dB
         Listener,    // position: where the camera hears from; right: its right-hand direction
-        GamePaused,  // value 1 while the time scale is 0
+        GamePaused,  // value 1 while the time scale is 0 or the game is held
         Background,  // value 1 while the application is in the background
     };
 

@@ -57,6 +57,7 @@ void Application::reset() {
     quitRequested_ = false;
     sleepTimeout_ = kSystemSetting;
     paused_ = false;
+    covered_ = false;
     std::lock_guard lock(noticeMutex());
     notices().clear();
 }

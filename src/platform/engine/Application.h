@@ -28,6 +28,11 @@ public:
     static void notifyPause(bool paused);
     static bool paused() { return paused_; }
 
+    // The platform shows something of its own over the game (the browser's prompt to turn
+    // the phone): the game is not in the background, so no notice goes out for it.
+    static void setCovered(bool covered) { covered_ = covered; }
+    static bool covered() { return covered_; }
+
     // Listeners outside the scene (objects that are not scene objects) hear every notice too.
     using PauseListener = std::function<void(bool paused)>;
     static int addPauseListener(PauseListener listener);
@@ -42,6 +47,7 @@ private:
     static inline bool quitRequested_ = false;
     static inline int sleepTimeout_ = kSystemSetting;
     static inline bool paused_ = false;
+    static inline bool covered_ = false;
 };
 
 }  // namespace pk

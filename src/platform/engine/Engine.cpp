@@ -499,7 +499,7 @@ void Engine::resumeFrameWaits(std::vector<FrameWait>& list, std::int64_t before)
     list.clear();
     for (auto& w : due) {
         if (w.state->done) continue;
-        if (w.frame >= before)
+        if (w.frame >= before || heldHere(w.state->owner))
             list.push_back(std::move(w));
         else
             resume(w.state);
@@ -594,8 +594,38 @@ void Engine::forEachLive(int list, void (Component::*step)(), const char* name) 
     const std::size_t n = components.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components[i];
-        if (c && c->live_ && c->started_) guarded(*c, name, [&] { (c->*step)(); });
+        if (c && c->live_ && c->started_ && !heldHere(c)) guarded(*c, name, [&] { (c->*step)(); });
     }
+}
+
+int Engine::addHold(std::function<bool()> holds) {
+    const int id = nextHoldId_++;
+    holds_.emplace_back(id, std::move(holds));
+    return id;
+}
+
+void Engine::removeHold(int id) {
+    std::erase_if(holds_, [id](const auto& h) { return h.first == id; });
+}
+
+void Engine::decideHold() {
+    bool held = Application::paused();
+    // On a copy: a test may add or remove holds.
+    const auto holds = holds_;
+    for (const auto& [id, holdsNow] : holds) {
+        if (held) break;
+        try {
+            held = holdsNow && holdsNow();
+        } catch (const std::exception& e) {
+            Log::error(std::string("Exception in a hold test: ") + e.what());
+        }
+    }
+    held_ = held;
+    Time::held_ = held;
+}
+
+bool Engine::heldHere(const Component* c) const {
+    return held_ && c && c->owner_ && c->owner_->scene() == active_.get();
 }
 
 void Engine::runDestroys() {
@@ -644,9 +674,10 @@ void Engine::frame(double dt) {
     Input::latch();
     drainPosted();
     deliverPauseNotices();
+    decideHold();
 
     Time::unscaledDelta_ = dt;
-    Time::delta_ = dt * Time::scale_;
+    Time::delta_ = held_ ? 0.0 : dt * Time::scale_;
     Time::unscaledTime_ += dt;
     Time::time_ += Time::delta_;
 

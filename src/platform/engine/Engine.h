@@ -130,6 +130,17 @@ public:
     // Runs `task` on the main thread at the start of the next frame. Any thread.
     static void post(std::function<void()> task);
 
+    // --- holding the game -------------------------------------------------------------
+    // The game is held while the application is in the background and while any of these
+    // tests says so (each asked once a frame, after the notices): no physics step runs and no
+    // scaled time passes (routines waiting on it, the animators, every clock read from
+    // deltaTime stand still), and the active scene's components get no per-step, per-frame or
+    // after-frame call and their frame waits wait on. What is kept across scenes (services,
+    // an advert's overlay) and the engine systems go on. The time scale is left as it is.
+    int addHold(std::function<bool()> holds);
+    void removeHold(int id);
+    bool held() const { return held_; }
+
     // --- systems ----------------------------------------------------------------------
     // Installs a system to run in `phase`, after the systems already in that phase; it is
     // found again by T. Installing a second T is a programming error (logic_error). A system
@@ -176,6 +187,8 @@ private:
     void drainPosted();
     void runDestroys();
     void forEachLive(int list, void (Component::*step)(), const char* name);
+    void decideHold();
+    bool heldHere(const Component* c) const;  // a component of the held scene
     void forget(Component& c);  // out of the component lists, once destroyed
     void compactLists();
     void resumeTimed();
@@ -228,6 +241,10 @@ private:
     void resumeFrameWaits(std::vector<FrameWait>& list, std::int64_t before);
     std::vector<FrameWait> nextFrameWaits_;
     std::vector<FrameWait> endOfFrameWaits_;
+
+    std::vector<std::pair<int, std::function<bool()>>> holds_;
+    int nextHoldId_ = 1;
+    bool held_ = false;
 
     double stepAccumulator_ = 0.0;
     double stepSeconds_ = 0.0;

@@ -20,6 +20,7 @@ void Time::reset() {
     frames_ = steps_ = 0;
     inFixedStep_ = false;
     stepFraction_ = 0.0;
+    held_ = false;
 }
 
 }  // namespace pk

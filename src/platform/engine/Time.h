@@ -22,6 +22,8 @@ public:
     // How far the frame is into the next physics step (0..1): the share by which drawn poses
     // are blended from the latest step's start to its end.
     static double stepFraction() { return stepFraction_; }
+    // The game is held (see Engine::addHold): no game time passes this frame.
+    static bool held() { return held_; }
 
 private:
     friend class Engine;
@@ -36,6 +38,7 @@ private:
     static inline std::int64_t steps_ = 0;
     static inline bool inFixedStep_ = false;
     static inline double stepFraction_ = 0.0;
+    static inline bool held_ = false;
 };
 
 }  // namespace pk
