@@ -49,9 +49,11 @@ protected:
 
 TEST_F(ResultLayout, TheWinPanelHoldsTheBestTimeAndTheOfferNamesItsCar) {
     startRun();
-    UiManager::Instance->GameOver(true);
+    driveTo(39.0f);  // level 17's bay is straight ahead
+    for (int i = 0; i < 360 && !UiManager::Instance->gameOver; ++i) frames(1);
     frames(5);
     ASSERT_TRUE(engine->findPath("Canvas/WinScreen")->activeSelf());
+    ASSERT_TRUE(engine->findPath("Canvas/WinScreen/Panel/ParkResult")->activeSelf()) << "the park is told in figures";
     const pk::SceneObject* best = engine->findPath("Canvas/WinScreen/Panel/BestTime");
     ASSERT_TRUE(best && best->activeSelf()) << "the win shows the level's best time";
     EXPECT_FALSE(best->find("Value")->get<pk::Text>()->text().empty());
