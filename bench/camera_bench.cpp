@@ -1,5 +1,5 @@
 // What the follow camera costs a frame: the rig's own after-frame move, with and without the
-// clearance that keeps the car in sight (two sphere casts). Level 5 starts with the car in
+// chase view placing the camera clear of what would hide the car (two sphere casts). Level 5 starts with the car in
 // front of a wall, so its casts hit and the camera stands pulled in; level 1 starts in the
 // open, so they run their whole length and miss.
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include "platform/engine/StoredSettings.h"
 #include "scenes/BuildList.h"
 #include "world/CameraClearance.h"
+#include "world/CameraView.h"
 #include "world/VehicleCamera.h"
 
 namespace {
@@ -26,14 +27,15 @@ void BM_CameraAfterFrame(benchmark::State& state) {
         for (int i = 0; i < 120; ++i) engine.frame(1.0 / 60.0);
         VehicleCamera* rig = VehicleCamera::Instance.get();
         CameraClearance* clear = rig ? rig->object().child(0).get<CameraClearance>() : nullptr;
-        if (!rig || !clear) {
-            state.SkipWithError("no camera rig with its clearance");
+        CameraView* view = rig ? rig->object().child(0).get<CameraView>() : nullptr;
+        if (!rig || !clear || !view || view->view() != CameraView::View::Chase) {
+            state.SkipWithError("no camera rig with its clearance in the chase view");
         } else if ((level == 5) != (clear->pulledIn > 0.5f)) {
             state.SkipWithError("level 5 must start with the camera pulled in, level 1 without");
         } else {
             for (auto _ : state) {
                 rig->lateUpdate();
-                if (clearance) clear->lateUpdate();
+                if (clearance) view->lateUpdate();
             }
             state.counters["pulled_in_m"] = clear->pulledIn;
         }

@@ -8,9 +8,12 @@
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/engine/StoredSettings.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/vehicle/Vehicle.h"
 #include "scenes/CarRig.h"
 #include "world/CameraClearance.h"
+#include "world/CameraView.h"
 #include "world/Custom_cam_Script.h"
 #include "platform/visual/Camera.h"
 #include "world/VehicleCamera.h"
@@ -302,6 +305,119 @@ TEST_F(CameraClearanceTest, OnlyWhatHidesTheCarInPlanViewBringsItIn) {
         EXPECT_EQ(pulledIn(rig) > 0.1f, c.comesIn) << pulledIn(rig);
         if (c.comesIn) EXPECT_GT(cameraAt(rig).z, c.at.z + 0.2f);
     }
+}
+
+// --- the player's views ------------------------------------------------------------------
+
+class CameraViewTest : public VehicleCameraTest {
+protected:
+    void SetUp() override {
+        VehicleCameraTest::SetUp();
+        pk::StoredSettings::setCurrent(&store);
+    }
+    void TearDown() override { pk::StoredSettings::setCurrent(nullptr); }
+    static CameraView& views(VehicleCamera& rig) { return *rig.object().child(0).get<CameraView>(); }
+    static const pk::Transform& cameraOf(VehicleCamera& rig) { return rig.object().child(0).transform(); }
+    pk::StoredSettings store{""};
+};
+
+TEST_F(CameraViewTest, TheStoredViewIsShownAndOnlyAChoiceIsStored) {
+    struct Case {
+        const char* stored;  // nullptr: no key
+        CameraView::View shown;
+    };
+    for (const Case& c : {Case{nullptr, CameraView::View::Chase}, Case{"top", CameraView::View::Top},
+                          Case{"bumper", CameraView::View::Bumper}, Case{"sideways", CameraView::View::Chase}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "no key");
+        pk::Engine fresh;
+        pk::StoredSettings own("");
+        pk::StoredSettings::setCurrent(&own);
+        if (c.stored) own.setString(CameraView::kKey, c.stored);
+        makeCar();
+        VehicleCamera& rig = makeRig();
+        for (int i = 0; i < 5; ++i) fresh.frame(kFrame);
+        EXPECT_EQ(views(rig).view(), c.shown);
+        EXPECT_EQ(own.hasKey(CameraView::kKey), c.stored != nullptr) << "showing a view writes nothing";
+        pk::StoredSettings::setCurrent(&store);
+    }
+    // The header's taps go round the four and each is stored.
+    makeCar();
+    VehicleCamera& rig = makeRig();
+    run(2);
+    for (const char* next : {"high", "top", "bumper", "chase"}) {
+        views(rig).NextView();
+        EXPECT_EQ(store.getString(CameraView::kKey), next);
+    }
+}
+
+TEST_F(CameraViewTest, AChangeOfViewBlendsOverAThirdOfASecond) {
+    makeCar();
+    VehicleCamera& rig = makeRig();
+    run(600);
+    const Vec3 chase = cameraOf(rig).position();
+    views(rig).choose(CameraView::View::Top);
+    run(1);
+    const Vec3 early = cameraOf(rig).position();
+    run(8);
+    const Vec3 half = cameraOf(rig).position();
+    run(12);
+    const Vec3 top = cameraOf(rig).position();
+    EXPECT_NEAR(glm::distance(top, Vec3(0, 16, 0)), 0.0f, 0.01f) << "straight over the car";
+    const float whole = glm::distance(chase, top);
+    EXPECT_LT(glm::distance(chase, early), 0.1f * whole) << "no jump";
+    EXPECT_GT(glm::distance(chase, half), 0.3f * whole);
+    EXPECT_LT(glm::distance(chase, half), 0.7f * whole);
+}
+
+TEST_F(CameraViewTest, EachViewStandsWhereItShould) {
+    auto& car = makeCar(Vec3(0), 90.0f);  // heading +x
+    VehicleCamera& rig = makeRig();
+    run(2);
+    CameraView& v = views(rig);
+    auto settle = [&](CameraView::View view, const Vec3& velocity) {
+        v.choose(view);
+        drive(car, velocity);
+        run(300);
+    };
+    auto forward = [&] { return cameraOf(rig).rotation() * Vec3(0, 0, 1); };
+
+    // High: behind and well above, and it stays behind while the car reverses.
+    settle(CameraView::View::High, Vec3(-2, 0, 0));  // 7.2 km/h backwards
+    const float carX = car.transform().position().x;
+    EXPECT_LT(cameraOf(rig).position().x, carX - 3.0f) << "the chase rig has swung to the front, High has not";
+    EXPECT_GT(rig.transform().position().x, carX + 3.0f);
+    EXPECT_GT(cameraOf(rig).position().y, 8.0f);
+    EXPECT_LT(forward().y, -0.7f) << "steeper than the chase view";
+
+    // Top: straight down, the car's heading up the picture, higher at speed.
+    settle(CameraView::View::Top, Vec3(0));
+    EXPECT_NEAR(forward().y, -1.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(cameraOf(rig).rotation() * Vec3(0, 1, 0), Vec3(1, 0, 0)), 1.0f, 1e-4f);
+    const float still = cameraOf(rig).position().y - car.transform().position().y;
+    drive(car, Vec3(15, 0, 0));  // 54 km/h
+    run(300);
+    EXPECT_GT(cameraOf(rig).position().y - car.transform().position().y, still + 5.0f);
+
+    // Bumper: over the bonnet looking ahead; in reverse gear looking back.
+    auto& vehicle = car.add<pk::Vehicle>();
+    settle(CameraView::View::Bumper, Vec3(0));
+    EXPECT_GT(forward().x, 0.95f);
+    EXPECT_NEAR(cameraOf(rig).position().z, 0.0f, 1e-3f);
+    vehicle.changeGear(-1);
+    run(60);
+    EXPECT_LT(forward().x, -0.95f);
+}
+
+TEST_F(CameraViewTest, AReplaysCopyIsFollowedInTheChaseView) {
+    makeCar();
+    VehicleCamera& rig = makeRig();
+    run(2);
+    views(rig).choose(CameraView::View::Top);
+    auto& copy = makeCar(Vec3(20, 0, 0), 0.0f, "Untagged");
+    rig.SetPlayerCar(copy);
+    run(300);
+    EXPECT_NEAR(glm::distance(cameraOf(rig).position(), rig.transform().position()), 0.0f, 1e-3f);
+    EXPECT_EQ(views(rig).view(), CameraView::View::Top) << "the choice stays for the player's car";
 }
 
 TEST(CustomCamScriptTest, StacksOverTheMainCameraByDepth) {

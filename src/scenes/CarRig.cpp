@@ -21,6 +21,7 @@
 #include "platform/audio/Listener.h"
 #include "platform/visual/Camera.h"
 #include "world/CameraClearance.h"
+#include "world/CameraView.h"
 #include "world/VehicleCamera.h"
 
 #include "core/AudioManager.h"
@@ -208,6 +209,7 @@ pk::SceneObject& buildCameraRig(pk::Scene&) {
     camera.fieldOfView = follow.minimumFOV;
     view.add<pk::Listener>();
     view.add<CameraClearance>();
+    view.add<CameraView>();
     return rig;
 }
 

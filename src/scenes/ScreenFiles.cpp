@@ -10,6 +10,7 @@
 #include "controls/CarControls.h"
 #include "controls/GearSliderControl.h"
 #include "controls/Kestrel_Gear_Custom.h"
+#include "controls/ViewSwitch.h"
 #include "frontend/AidSwitch.h"
 #include "frontend/SettingsPages.h"
 #include "frontend/CityMenu.h"
@@ -91,7 +92,7 @@ void registerScreenTypes() {
         ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView,
                   CarMenu>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
-                  CarControls, GearSliderControl, Kestrel_Gear_Custom>();
+                  CarControls, GearSliderControl, Kestrel_Gear_Custom, ViewSwitch>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
         ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel>();
     });

@@ -4,14 +4,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 
-class VehicleCamera;
-
-// Keeps the car in sight: on the camera, the rig's child, it brings the camera in along the
-// line from the car to the rig's point whenever something solid stands on that line, and lets
-// it ease back out once the line is clear. The rig itself moves as it always does. Two casts
-// decide how far in: a sphere from the point the rig looks at towards the rig, and a
-// level one just above the car's origin towards the rig's place on the ground plan, since a
-// low wall the rig looks over still fills the lower half of the picture.
+// Keeps the car in sight: where the camera would stand at `from`, looking at `aim` on the
+// car, it brings the camera in along that line whenever something solid stands on it, and
+// lets it ease back out once the line is clear. Two casts decide how far in: a sphere from
+// the aim towards `from`, and a level one just above the car's origin towards `from`'s place
+// on the ground plan, since a low wall a camera looks over still fills the lower half of the
+// picture. Used by the camera's views (CameraView), on the camera object.
 class CameraClearance : public pk::Component {
     PK_COMPONENT(CameraClearance)
 public:
@@ -23,17 +21,13 @@ public:
     float closest = 0.6f;      // the camera never comes nearer the aim than this, metres
     float easeOut = 2.0f;      // per second: the share of the way back out made each second
     float planHeight = 0.3f;   // above the car's origin, of the level cast
-    float pulledIn = 0.0f;     // metres the camera stands in from the rig's point, now
+    float pulledIn = 0.0f;     // metres the camera stands in from where it would be, now
 
-    void awake() override;
-    void lateUpdate() override;
-
-    // How far in (metres from the rig's point) the camera must come this frame to see `aim`
-    // from the rig at `rig` with nothing in between; `ground` is the car's origin.
-    float neededPull(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& rig) const;
+    // Where the camera stands this frame, `dt` seconds after the last: `from`, or in from it
+    // towards `aim` (in at once, out gently). `ground` is the car's origin.
+    pk::Vec3 clear(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from, float dt);
+    // How far in from `from` the camera must come to see `aim` with nothing in between.
+    float neededPull(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from) const;
 
     static void reflect(pk::Reflector<CameraClearance>& r);
-
-private:
-    pk::Ref<VehicleCamera> follow;
 };

@@ -6,23 +6,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/RigidBody.h"
+#include "world/CameraAngles.h"
 
 namespace {
-float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-
-// The difference wrapped into (-180, 180], so the rig turns the short way round.
-float lerpAngle(float a, float b, float t) {
-    float delta = std::fmod(b - a, 360.0f);
-    if (delta > 180.0f) delta -= 360.0f;
-    if (delta <= -180.0f) delta += 360.0f;
-    return a + delta * std::clamp(t, 0.0f, 1.0f);
-}
-
-// Heading about the vertical axis, 0 along +z and 90 along +x.
-float headingOf(const pk::Quat& rotation) {
-    const pk::Vec3 f = rotation * pk::Vec3(0, 0, 1);
-    return glm::degrees(std::atan2(f.x, f.z));
-}
+using camera_angles::headingOf;
+using camera_angles::lerp;
+using camera_angles::lerpAngle;
 
 float frameTime() { return static_cast<float>(pk::Time::deltaTime()); }
 }  // namespace
@@ -121,10 +110,7 @@ void VehicleCamera::lateUpdate() {
 
     const pk::Vec3 look = aim_ - pos;
     if (glm::length(look) < 1e-6f) return;  // sitting on the point: no direction to look in
-    const pk::Vec3 f = glm::normalize(look);
-    const float pitch = glm::degrees(std::asin(std::clamp(-f.y, -1.0f, 1.0f)));
-    const float yaw = glm::degrees(std::atan2(f.x, f.z));
-    transform().setRotation(pk::fromEulerDegrees(pk::Vec3(pitch, yaw, std::clamp(tiltAngle, -kMaxRoll, kMaxRoll))));
+    transform().setRotation(camera_angles::lookAlong(look, std::clamp(tiltAngle, -kMaxRoll, kMaxRoll)));
 }
 
 void VehicleCamera::reflect(pk::Reflector<VehicleCamera>& r) {
