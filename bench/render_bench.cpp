@@ -4,11 +4,15 @@
 // timed drew something, of level 3 being played (never paused or decided) or of the menu.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/StoredSettings.h"
@@ -35,7 +39,8 @@ struct Drawn {
     // seconds it drives here).
     scenes::LevelDescription level = bench::busyLevel(false);
 
-    bool open(const char* scene) {
+    // The engine, the window and the renderer, no scene loaded yet.
+    bool start() {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ::setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
         pk::StoredSettings::setCurrent(&memory);
@@ -46,6 +51,10 @@ struct Drawn {
         renderer = &engine->install(std::make_unique<pk::Renderer>(), pk::Phase::draw);
         if (!renderer->attach(window, screen)) return false;
         renderer->setDrawEveryFrame(false);
+        return true;
+    }
+    bool open(const char* scene) {
+        if (!start()) return false;
         if (std::string(scene) != "MainMenu") scenes::makeLongLivedServices();
         engine->loadSceneNow(engine->buildIndexOf(scene));
         // Long enough for the traffic to be out on its loops.
@@ -168,12 +177,63 @@ void BM_WholeFrameLevel3At1280x720(benchmark::State& state) {
     state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
 }
 
+// The game as a player starts it, on software GL with no shader cache: the splash (2 s), the
+// menu (1 s), then the first level's first 3 s, each frame drawn, shown and waited for. The
+// worst frame after the splash's first: shader builds and first draws are what stall here.
+// The median frame beside it shows how loaded the machine was. PARKLINE_BENCH_FRAMES=1 lists
+// every frame over 50 ms on standard error.
+void BM_WorstFrameFromTheSplashIntoLevel1At1280x720(benchmark::State& state) {
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    double worst = 0.0, worstInLevel = 0.0;
+    std::string worstWhere;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        Drawn game;
+        if (!game.start()) {
+            state.SkipWithError("no window with GL (needs Mesa's EGL)");
+            return;
+        }
+        game.renderer->setDrawEveryFrame(true);
+        worst = worstInLevel = 0.0;
+        frames.clear();
+        auto play = [&](const char* stage, double seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+                const auto begin = std::chrono::steady_clock::now();
+                game.engine->frame(1.0 / 60.0);
+                pk::gl.Finish();
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+                if (game.engine->framesRun() == 1) continue;  // the splash's first: before any warming
+                if (std::getenv("PARKLINE_BENCH_FRAMES") && ms > 50.0) std::fprintf(stderr, "%s frame %d: %.1f ms\n", stage, i, ms);
+                frames.push_back(ms);
+                if (ms > worst) worst = ms, worstWhere = std::string(stage) + " frame " + std::to_string(i);
+                if (std::string(stage) == "level") worstInLevel = std::max(worstInLevel, ms);
+            }
+        };
+        game.engine->loadSceneNow(0);
+        play("splash", 2.0);
+        game.engine->loadScene("MainMenu");
+        play("menu", 1.0);
+        game.engine->loadScene(1);
+        play("level", 3.0);
+        if (game.engine->activeSceneIndex() != 1 || game.renderer->lastFrame().objects == 0) {
+            state.SkipWithError("the first level was not reached or drew no world");
+            return;
+        }
+    }
+    std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_level_frame_ms"] = worstInLevel;
+    state.counters["median_frame_ms"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
+    state.SetLabel("worst: " + worstWhere);
+}
+
 // A fixed count: each frame also waits for its rasterisation, tens of milliseconds here.
 BENCHMARK(BM_RendererSubmitLevel3With40Traffic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 BENCHMARK(BM_RendererSubmitMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 BENCHMARK(BM_RendererSubmitLevel3With40TrafficNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_RendererSubmitMenuNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WholeFrameLevel3At1280x720)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WorstFrameFromTheSplashIntoLevel1At1280x720)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

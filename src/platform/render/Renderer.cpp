@@ -65,6 +65,8 @@ void Renderer::render() {
     gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     stats_ = FrameStats{};
     world_->draw(engine, size);
+    // From the splash's second frame on, one piece of the world's start-up a frame.
+    if (shownOne_ && !warm_) warm_ = world_->warmUp(size);
     stats_.drawCalls = world_->drawCalls();
     stats_.objects = world_->objects();
 
@@ -87,8 +89,6 @@ void Renderer::present() {
         shownOne_ = true;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Application::launched());
         Log::info("Renderer: first frame shown " + std::to_string(ms.count()) + " ms after start");
-        // The world's shaders wait until the splash is up: it needs none of them.
-        world_->prepare();
     }
 }
 

@@ -31,7 +31,8 @@ public:
     // attach waits for it (and starts it itself when nobody did).
     void prepare();
     // Makes the GPU side for `window` (open, its context current). False (logged) when the
-    // interface's shader does not build; the world's are built after the first frame shown.
+    // interface's shader does not build; the world's are built and warmed one piece a frame
+    // from the splash's second frame on (WorldPass::warmUp).
     bool attach(Window& window, UiScreen& screen);
     bool attached() const { return window_ != nullptr; }
     // Real time: every frame is drawn and shown. Automation: only when asked.
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<WorldPass> world_;
     bool drawEveryFrame_ = true;
     bool shownOne_ = false;  // the first frame shown is logged with its time since start
+    bool warm_ = false;      // the world's shaders built and drawn once (see WorldPass::warmUp)
     FrameStats stats_;
 };
 

@@ -122,14 +122,28 @@ bool WorldPass::init(bool desktopGl) {
 }
 
 bool WorldPass::prepare() {
-    if (readiness_ != Readiness::NotYet) return readiness_ == Readiness::Ready;
-    readiness_ = Readiness::Failed;
+    while (readiness_ == Readiness::NotYet) prepareStep();
+    return readiness_ == Readiness::Ready;
+}
+
+void WorldPass::prepareStep() {
+    if (readiness_ != Readiness::NotYet) return;
+    // One program a call: software GL takes tens of milliseconds over each.
     // The sky and the lit shapes share the sky's colours, the tone curve and the encoding.
-    if (!sky_.build("sky", desktopGl_, "world.glsl") || !lit_.build("lit", desktopGl_, "world.glsl") ||
-        !depth_.build("shadow", desktopGl_)) {
+    const bool built = preparedSteps_ == 0   ? sky_.build("sky", desktopGl_, "world.glsl")
+                       : preparedSteps_ == 1 ? lit_.build("lit", desktopGl_, "world.glsl")
+                       : preparedSteps_ == 2 ? depth_.build("shadow", desktopGl_)
+                                             : true;
+    if (!built) {
+        readiness_ = Readiness::Failed;
         Log::error("World: its shaders did not build; only the interface is drawn");
-        return false;
+        return;
     }
+    if (++preparedSteps_ <= 3) return;
+    readiness_ = makeBuffers() ? Readiness::Ready : Readiness::Failed;
+}
+
+bool WorldPass::makeBuffers() {
     gl.GenVertexArrays(1, &skyVao_);
     gl.GenBuffers(1, &instanceBuffer_);
 
@@ -167,8 +181,42 @@ bool WorldPass::prepare() {
         Log::error("World: the shadow map's framebuffer is not complete; only the interface is drawn");
         return false;
     }
-    readiness_ = Readiness::Ready;
     return true;
+}
+
+bool WorldPass::warmUp(Vec2 screen) {
+    if (readiness_ == Readiness::NotYet) {
+        prepareStep();
+        return false;
+    }
+    if (readiness_ == Readiness::Failed || warmedPasses_ >= kPassCount) return true;
+    // Each pass once with a box of each kind (opaque, see-through), into the one pixel at the
+    // middle of the screen, cleared again after: software GL compiles the programs' variants
+    // for these states now instead of at the level's first frame.
+    std::vector<WorldInstance> kept;
+    kept.swap(instances_);
+    const std::vector<Batch> keptBatches = batches_;
+    CameraView view;
+    view.look = identityRotation();
+    for (bool translucent : {false, true}) {
+        WorldInstance box;
+        box.model = glm::scale(glm::translate(glm::mat4(1.0f), view.eye + Vec3(0, 0, 6)), Vec3(4.0f));
+        box.color = Color{0.5f, 0.5f, 0.5f, translucent ? 0.5f : 1.0f};
+        box.meshId = sharedMesh(MeshKind::Box, std::string());
+        box.translucent = translucent;
+        box.castsShadow = !translucent;
+        instances_.push_back(box);
+    }
+    makeBatches();
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(static_cast<GLint>(screen.x * 0.5f), static_cast<GLint>(screen.y * 0.5f), 1, 1);
+    drawPasses(view, screen, 1u << warmedPasses_++);
+    gl.ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
+    instances_.swap(kept);
+    batches_ = keptBatches;
+    return warmedPasses_ >= kPassCount;
 }
 
 void WorldPass::gather(Engine&) {
@@ -206,6 +254,10 @@ void WorldPass::gather(Engine&) {
         if (a.meshId != b.meshId) return a.meshId < b.meshId;
         return a.castsShadow > b.castsShadow;
     });
+    makeBatches();
+}
+
+void WorldPass::makeBatches() {
     batches_.clear();
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         const WorldInstance& w = instances_[i];
@@ -429,8 +481,18 @@ WorldPass::ShadowCover WorldPass::shadowCover(const CameraView& camera, float as
 void WorldPass::draw(Engine& engine, Vec2 screen) {
     drawCalls_ = 0;
     gather(engine);
+    gl.ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
+    gl.ClearDepthf(1.0f);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const CameraView camera = cameraOf(engine);
+    // An empty world (the splash) is the horizon's colour: drawing the sky there would
+    // only cost a shader compile on the way to the first frame.
+    if (instances_.empty() || !prepare()) return;
+    drawPasses(cameraOf(engine), screen, (1u << kPassCount) - 1);
+}
+
+void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passes) {
     const Vec3 eye = camera.eye;
     const Quat look = camera.look;
     const float fov = camera.fieldOfView;
@@ -442,41 +504,40 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     const glm::mat4 proj = glm::scale(glm::mat4(1.0f), Vec3(-1, 1, 1)) * glm::perspective(glm::radians(fov), screen.x / std::max(screen.y, 1.0f), 0.3f, 600.0f);
     const glm::mat4 viewProj = proj * view;
 
-    gl.ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
-    gl.ClearDepthf(1.0f);
-    gl.DepthMask(GL_TRUE);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    // An empty world (the splash) is the horizon's colour: drawing the sky there would
-    // only cost a shader compile on the way to the first frame.
-    if (instances_.empty() || !prepare()) return;
-
     // Sky behind everything.
     gl.Disable(GL_DEPTH_TEST);
-    sky_.use();
-    setSkyUniforms(sky_);
-    const glm::mat4 inv = glm::inverse(viewProj);
-    gl.UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    gl.BindVertexArray(skyVao_);
-    gl.DrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
+    if (passes & kSkyPass) {
+        sky_.use();
+        setSkyUniforms(sky_);
+        const glm::mat4 inv = glm::inverse(viewProj);
+        gl.UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        gl.BindVertexArray(skyVao_);
+        gl.DrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls_;
+    }
     uploadMeshes();
     upload();
 
     const ShadowCover cover = shadowCover(camera, screen.x / std::max(screen.y, 1.0f), gQuality.shadowDistance, shadowSize_);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    gl.Viewport(0, 0, shadowSize_, shadowSize_);
-    gl.Clear(GL_DEPTH_BUFFER_BIT);
-    gl.Enable(GL_POLYGON_OFFSET_FILL);
-    gl.PolygonOffset(1.5f, 2.0f);
-    depth_.use();
-    gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cover.viewProj));
-    drawBatches(false, true);
-    gl.Disable(GL_POLYGON_OFFSET_FILL);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    if (passes & kShadowPass) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        gl.Viewport(0, 0, shadowSize_, shadowSize_);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        gl.Enable(GL_POLYGON_OFFSET_FILL);
+        gl.PolygonOffset(1.5f, 2.0f);
+        depth_.use();
+        gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cover.viewProj));
+        drawBatches(false, true);
+        gl.Disable(GL_POLYGON_OFFSET_FILL);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    }
+    if (!(passes & (kOpaquePass | kSeeThroughPass))) {
+        gl.BindVertexArray(0);
+        return;
+    }
 
     lit_.use();
     setSkyUniforms(lit_);
@@ -495,14 +556,16 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0045f);
     gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
     setOccluders(eye);
-    drawBatches(false, false);
+    if (passes & kOpaquePass) drawBatches(false, false);
     // See-through things last, blended over what is behind them, leaving the depth alone.
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.DepthMask(GL_FALSE);
-    drawBatches(true, false);
-    gl.DepthMask(GL_TRUE);
-    gl.Disable(GL_BLEND);
+    if (passes & kSeeThroughPass) {
+        gl.Enable(GL_BLEND);
+        gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.DepthMask(GL_FALSE);
+        drawBatches(true, false);
+        gl.DepthMask(GL_TRUE);
+        gl.Disable(GL_BLEND);
+    }
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindVertexArray(0);
 }

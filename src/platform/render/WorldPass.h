@@ -56,6 +56,12 @@ public:
     // Builds the GPU side once; false (logged once) when it cannot, and the world then shows
     // only its clear colour.
     bool prepare();
+    // The same spread over frames, for the splash (software GL compiles a program's variants
+    // at its first draw in each state, so the first frame of a level would stall on them):
+    // each call does one piece (a program built, the buffers made, or one pass drawn once
+    // with a box into the middle pixel, cleared again) and answers whether all
+    // is done. Once done, a level's first frame compiles nothing.
+    bool warmUp(Vec2 screen);
     void draw(Engine& engine, Vec2 screen);
 
     int drawCalls() const { return drawCalls_; }
@@ -110,12 +116,20 @@ private:
     void uploadMeshes();
     void upload();
     void drawBatches(bool translucent, bool shadowPass);
+    void makeBatches();
+    void prepareStep();
+    bool makeBuffers();
+    enum Pass : unsigned { kSkyPass = 1, kShadowPass = 2, kOpaquePass = 4, kSeeThroughPass = 8 };
+    static constexpr int kPassCount = 4;
+    void drawPasses(const CameraView& camera, Vec2 screen, unsigned passes);
     void setSkyUniforms(const ShaderProgram& program) const;
     void setOccluders(Vec3 eye);
 
     ShaderProgram sky_, lit_, depth_;
     bool desktopGl_ = false;
     enum class Readiness { NotYet, Ready, Failed } readiness_ = Readiness::NotYet;
+    int preparedSteps_ = 0;  // of prepareStep's pieces
+    int warmedPasses_ = 0;   // passes drawn once by warmUp
     std::vector<MeshSlot> meshes_;
     std::map<std::pair<MeshKind, std::string>, int> shared_;
     GLuint instanceBuffer_ = 0, skyVao_ = 0;
