@@ -2,6 +2,8 @@
 #include <fstream>
 #include <functional>
 
+#include <tuple>
+
 #include "LevelPlayFixture.h"
 #include "level/CarController.h"
 #include "level/CarRoofTrigger.h"
@@ -17,6 +19,7 @@
 #include "replay/FailureReplay.h"
 #include "replay/GhostCar.h"
 #include "replay/GhostFile.h"
+#include "replay/ParkReplay.h"
 #include "replay/ReplaySettings.h"
 #include "replay/RunRecorder.h"
 #include "world/Get_Damege_data.h"
@@ -181,6 +184,46 @@ TEST_F(ReplayLevelTest, EachSwitchTakesItsPartAwayAndAnAbsentKeyMeansOn) {
         EXPECT_EQ(at("GhostCar") != nullptr, !c.storeGhost || c.ghost != 0) << c.storeGhost << c.ghost;
         EXPECT_EQ(at("FailureReplay") != nullptr, !c.storeReplay || c.replay != 0) << c.storeReplay << c.replay;
         EXPECT_TRUE(at("Canvas/CanvasHeader/BestTime")->activeSelf()) << "the best time shows either way";
+    }
+}
+
+// The last ten seconds before the park play again from straight above the bay, behind the win
+// screen, in a loop; the park's own car steps out of the picture for its copy.
+TEST_F(ReplayLevelTest, TheParkPlaysAgainFromAboveBehindTheWinScreen) {
+    enterLevel(17);
+    touch();
+    parkInLevel17();
+    const int recorded = RunRecorder::Instance->recordedSteps();
+    frames(2);
+    ParkReplay& replay = *at("ParkReplay")->get<ParkReplay>();
+    ASSERT_TRUE(replay.playing());
+    EXPECT_EQ(replay.clipSteps(), std::min(recorded, ParkReplay::kSteps));
+    EXPECT_TRUE(at("ParkReplayCar")->activeSelf());
+    EXPECT_TRUE(at("ParkingArea/ReplayBayOutline")->activeSelf());
+    EXPECT_TRUE(at("ReplayFootprint")->activeSelf());
+    for (const pk::Visual* v : CarController::Instance->object().getAllInChildren<pk::Visual>(true))
+        EXPECT_TRUE(v->hidden()) << "the parked car stands where its copy is going";
+
+    const pk::Transform& camera = VehicleCamera::Instance->camera()->transform();
+    const pk::Vec3 bay = at("ParkingArea")->transform().position();
+    EXPECT_GT(camera.position().y, bay.y + 15.0f);
+    EXPECT_LT((camera.rotation() * pk::Vec3(0, 0, 1)).y, -0.99f) << "looking straight down";
+    EXPECT_GT((camera.rotation() * pk::Vec3(0, 1, 0)).z, 0.99f) << "the bay's way in is up the picture";
+    EXPECT_LT(replay.frame(), 10);
+
+    // Round again after the clip and its hold, the camera still over the bay.
+    frames((replay.clipSteps() + ClipPlayer::kHoldSteps) * 60 / 50 + 10);
+    EXPECT_TRUE(replay.playing());
+    EXPECT_LT(replay.frame(), replay.clipSteps());
+    EXPECT_GT(VehicleCamera::Instance->camera()->transform().position().y, bay.y + 15.0f);
+}
+
+TEST_F(ReplayLevelTest, TheParksReplayIsSwitchedByItsKey) {
+    for (const auto& [stored, value, built] : {std::tuple{false, 0, true}, {true, 0, false}, {true, 1, true}}) {
+        store->deleteKey(replay::kParkReplayKey);
+        if (stored) store->setInt(replay::kParkReplayKey, value);
+        enterLevel(17);
+        EXPECT_EQ(at("ParkReplay") != nullptr, built) << stored << value;
     }
 }
 

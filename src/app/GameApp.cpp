@@ -80,7 +80,8 @@ int GameApp::start() {
     screen_ = std::make_unique<pk::UiScreen>();
     screen_->setScreen(
         pk::Vec2(static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)));
-    if (!options_.headless && !options_.bot && !openWindow()) {  // the bot plays unseen
+    // The bot plays unseen, unless a script drives the frames and looks.
+    if (!options_.headless && (!options_.bot || options_.automation) && !openWindow()) {
         pk::Log::error("No window could be opened; running headless");
         options_.headless = true;
     }
@@ -135,6 +136,11 @@ bool GameApp::openWindow() {
 }
 
 int GameApp::run(std::istream& in, std::ostream& out) {
+    // Under the driver the bot drives while the script steps frames and takes pictures.
+    if (options_.bot && options_.automation) {
+        bot::attachBot(engine_.activeSceneIndex(), RouteDriver::Mode::Route);
+        return runAutomation(in, out);
+    }
     if (options_.bot) return runBot(out);
     return options_.automation ? runAutomation(in, out) : runRealTime();
 }

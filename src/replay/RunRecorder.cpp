@@ -1,5 +1,6 @@
 #include "replay/RunRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "level/UiManager.h"
 #include "platform/engine/Log.h"
 #include "replay/FailureReplay.h"
+#include "replay/ParkReplay.h"
 
 // The header shows the best time from the level's first frame.
 void RunRecorder::awake() {
@@ -29,7 +31,7 @@ void RunRecorder::fixedUpdate() {
     ++steps_;
     // A run longer than any ghost can hold is no best park; it is still a failure to replay.
     if (run_.size() < GhostFile::kMaxPoses) run_.push_back(pose);
-    if (ring_.size() < static_cast<std::size_t>(kReplaySteps)) {
+    if (ring_.size() < static_cast<std::size_t>(std::max(kReplaySteps, kParkReplaySteps))) {
         ring_.push_back(pose);
     } else {
         ring_[ringNext_] = pose;
@@ -37,10 +39,11 @@ void RunRecorder::fixedUpdate() {
     }
 }
 
-std::vector<CarPose> RunRecorder::lastSeconds() const {
+std::vector<CarPose> RunRecorder::lastSteps(int steps) const {
+    const std::size_t n = std::min(ring_.size(), static_cast<std::size_t>(std::max(0, steps)));
     std::vector<CarPose> clip;
-    clip.reserve(ring_.size());
-    for (std::size_t i = 0; i < ring_.size(); ++i) clip.push_back(ring_[(ringNext_ + i) % ring_.size()]);
+    clip.reserve(n);
+    for (std::size_t i = ring_.size() - n; i < ring_.size(); ++i) clip.push_back(ring_[(ringNext_ + i) % ring_.size()]);
     return clip;
 }
 
@@ -53,7 +56,7 @@ void RunRecorder::noteLoss(LossReason reason) {
 void RunRecorder::lost() {
     lastLoss_ = pending_;
     pending_ = LossReason::Unknown;
-    if (FailureReplay* replay = failureReplay.get()) replay->play(lastSeconds(), lastLoss_);
+    if (FailureReplay* replay = failureReplay.get()) replay->play(lastSteps(kReplaySteps), lastLoss_);
     // A revive sends the run on from its checkpoint: the recording goes on with it.
     ring_.clear();
     ringNext_ = 0;
@@ -61,6 +64,7 @@ void RunRecorder::lost() {
 
 void RunRecorder::won() {
     decided_ = true;
+    if (ParkReplay* replay = parkReplay.get()) replay->play(lastSteps(kParkReplaySteps));
     if (run_.empty()) return;
     const TimerScript* timer = TimerScript::Instance.get();
     const float used = timer ? levelSeconds - timer->timeRemaining

@@ -11,6 +11,7 @@
 #include "replay/LossReason.h"
 
 class FailureReplay;
+class ParkReplay;
 
 // Records the player car's pose at every physics step of a running level: the whole run, to
 // keep as the level's ghost when it is the quickest park yet, and the last five seconds, for
@@ -31,8 +32,10 @@ public:
     };
     std::vector<BestTimeLabel> bestTimeLabels;
     pk::Ref<FailureReplay> failureReplay;    // null while the replay is switched off
+    pk::Ref<ParkReplay> parkReplay;          // null while the park's replay is switched off
 
-    static constexpr int kReplaySteps = 250;  // five seconds of physics steps
+    static constexpr int kReplaySteps = 250;      // five seconds of physics steps before a loss
+    static constexpr int kParkReplaySteps = 500;  // ten before a win
 
     void awake() override;
     void start() override;
@@ -58,7 +61,8 @@ public:
 
 private:
     void showBest();
-    std::vector<CarPose> lastSeconds() const;
+    // The last `steps` recorded poses, oldest first.
+    std::vector<CarPose> lastSteps(int steps) const;
 
     std::vector<CarPose> run_;
     std::vector<CarPose> ring_;

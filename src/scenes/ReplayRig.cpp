@@ -3,11 +3,14 @@
 #include <filesystem>
 
 #include "core/DataManager.h"
+#include "level/ParkScore.h"
+#include "platform/physics/Collider.h"
 #include "garage/CarTable.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "replay/FailureReplay.h"
+#include "replay/ParkReplay.h"
 #include "replay/GhostCar.h"
 #include "replay/ReplaySettings.h"
 #include "replay/RunRecorder.h"
@@ -38,6 +41,40 @@ std::filesystem::path ghostFolder() {
     const pk::StoredSettings& store = pk::settings();
     if (!store.persistent() || store.path().empty()) return {};
     return std::filesystem::path(store.path()).parent_path();
+}
+
+// The park's replay: its copy of the car, and the bay's outline and the car's footprint at the
+// win, drawn over the ground while it plays.
+void buildParkReplay(const ReplayRigInfo& info, RunRecorder& recorder) {
+    pk::SceneObject* bay = pk::Engine::current().findPath("ParkingArea");
+    const ParkScore* score = bay ? bay->get<ParkScore>() : nullptr;
+    if (!score) return;  // no bay to replay a park into
+    auto& holder = pk::create("ParkReplay");
+    auto& replay = holder.add<ParkReplay>();
+    auto& copy = pk::create("ParkReplayCar");
+    const CarModel& model = modelOf(DataManager::Instance ? DataManager::Instance->selectedcar : 0);
+    const CarLooks looks = dressCar(copy, model);
+    copy.setActive(false);
+    replay.copy = copy;
+    replay.copyWheels = looks.wheels;
+    replay.winScreen = info.winScreen;
+    replay.bay = bay;
+
+    // Flat on the ground under the parking volume, a little above the level's own paint.
+    const float ground = -bay->get<pk::BoxCollider>()->size.y * 0.5f + 0.05f;
+    auto& outline = pk::create("ReplayBayOutline", bay);
+    outline.transform().setLocalPosition(pk::Vec3(0.0f, ground, 0.0f));
+    addVisual(outline, pk::MeshKind::BayLines, pk::Vec3(score->bayWidth, 0.02f, score->bayLength), "replayBay")
+        .setCastsShadow(false);
+    outline.setActive(false);
+    replay.outline = outline;
+
+    auto& footprint = pk::create("ReplayFootprint");
+    auto& mark = pk::create("Mark", &footprint);
+    addVisual(mark, pk::MeshKind::BayLines, pk::Vec3(model.width, 0.02f, model.length), "replayFootprint").setCastsShadow(false);
+    footprint.setActive(false);
+    replay.footprint = footprint;
+    recorder.parkReplay = replay;
 }
 
 }  // namespace
@@ -73,6 +110,8 @@ void buildReplayRig(const ReplayRigInfo& info) {
         playback.poses = std::make_shared<const std::vector<CarPose>>(recorder.best->poses);
         playback.wheels = looks.wheels;
     }
+
+    if (replay::switchedOn(replay::kParkReplayKey) && info.winScreen) buildParkReplay(info, recorder);
 
     if (replay::switchedOn(replay::kFailureReplayKey)) {
         auto& replayHolder = pk::create("FailureReplay");
