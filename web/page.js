@@ -98,6 +98,13 @@
   Module.parklineVibrate = function (ms) {
     if (navigator.vibrate) navigator.vibrate(ms);
   };
+  // Browsers do not report the screen's physical density. On a touch screen a CSS pixel is
+  // taken as phones' browsers make it, 1/160 inch; with a mouse, as the CSS rule's 1/96 inch.
+  // In drawn pixels per millimetre; the settings page's ruler calibrates it.
+  Module.parklinePxPerMm = function () {
+    var touch = navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches);
+    return (touch ? 160 : 96) / 25.4 * (window.devicePixelRatio || 1);
+  };
   Module.parklineFirstFrame = function () { Module.parklineFigures.firstFrame = performance.now(); };
 
   // The screen stays on while the game asks for it (the Wake Lock API where there is one); the

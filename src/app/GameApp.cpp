@@ -20,6 +20,7 @@
 #include "platform/engine/Log.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Speakers.h"
+#include "frontend/ScreenCalibration.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlInput.h"
@@ -72,6 +73,7 @@ int GameApp::start() {
     settings_ = std::make_unique<pk::StoredSettings>(
         haveFolder ? (std::filesystem::path(dataFolder_) / pk::kSettingsFileName).string() : std::string());
     pk::StoredSettings::setCurrent(settings_.get());
+    ScreenCalibration::applyStored();
     if (haveFolder)
         pk::analytics::Service::instance().setStorePath((std::filesystem::path(dataFolder_) / "analytics.jsonl").string());
 

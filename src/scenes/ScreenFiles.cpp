@@ -12,6 +12,7 @@
 #include "controls/Kestrel_Gear_Custom.h"
 #include "controls/ViewSwitch.h"
 #include "frontend/AidSwitch.h"
+#include "frontend/ScreenCalibration.h"
 #include "frontend/SettingsPages.h"
 #include "frontend/CityMenu.h"
 #include "frontend/LevelMenu.h"
@@ -94,7 +95,7 @@ void registerScreenTypes() {
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom, ViewSwitch>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
-        ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel>();
+        ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel, ScreenCalibration>();
     });
 }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/engine/Vibration.h"
+#include "platform/ui/ScreenDensity.h"
 #include "sounds/GameSounds.h"
 
 namespace {
@@ -116,6 +117,7 @@ EMSCRIPTEN_KEEPALIVE int parkline_begin(int withAutomation, int width, int heigh
     }
     if (pk::StoredSettings* store = pk::StoredSettings::current())
         store->setCommitHook([] { storeChanged = true; });
+    pk::ScreenDensity::setEstimate(float(EM_ASM_DOUBLE({ return Module.parklinePxPerMm(); })));
     syncStoreIfChanged();
     return 1;
 }

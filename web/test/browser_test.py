@@ -228,6 +228,47 @@ def realtime_start(page, figures, kind):
     figures["%s_sounds_made_ms" % kind] = round(f["soundsMs"])
 
 
+# Phones' browsers make a CSS pixel 1/160 inch on a touch screen.
+CSS_PX_PER_MM = 160 / 25.4
+DRIVING = ["Accelerator", "Brake", "Handbrake", "SteeringWheel", "ScrollbarGR", "GearButton"]
+HEADER = ["Canvas/CanvasHeader/BackButton", "Canvas/CanvasHeader/StL"]
+
+
+def thumb_sized(page, base, name, width, height, ratio):
+    """Level 1 and the settings page's ruler on an emulated device: every driving control at
+    least 9 mm across, the header's buttons 7 mm, none over another."""
+    page.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio, mobile=True)
+    if not load(page, base + "?automation&scene=1") or not tap_cover(page):
+        return check(False, "%s: level 1 starts" % name)
+    page.drive({"op": "seconds", "s": 2})
+    wanted = [("Canvas/KestrelCanvasRHS/" + c, 9.0) for c in DRIVING] + [(h, 7.0) for h in HEADER]
+    boxes = []
+    for path, least in wanted:
+        r = page.drive({"op": "rect", "path": path})
+        mm = min(r.get("w", 0), r.get("h", 0)) / ratio / CSS_PX_PER_MM
+        check(r.get("reachable") and mm >= least - 0.05,
+              "%s: %s is %.1f mm across (at least %g)" % (name, path.split("/")[-1], mm, least))
+        boxes.append((path, r))
+    crossing = [(a[0], b[0]) for i, a in enumerate(boxes) for b in boxes[i + 1:]
+                if a[1]["x"] < b[1]["x"] + b[1]["w"] and b[1]["x"] < a[1]["x"] + a[1]["w"]
+                and a[1]["y"] < b[1]["y"] + b[1]["h"] and b[1]["y"] < a[1]["y"] + a[1]["h"]]
+    check(not crossing, "%s: no control over another (%s)" % (name, crossing))
+    frame_shot(page, "%s-level1.png" % name)
+    if ratio != 3:
+        return
+    # The ruler to calibrate against a bank card: 85.6 mm at the browser's density.
+    load(page, base + "?automation&scene=MainMenu")
+    tap_cover(page)
+    page.drive({"op": "seconds", "s": 2})
+    for path in ["Canvas/Body/SettingsButton", "Canvas/SettingsDialog/ControlsAndView"]:
+        page.drive({"op": "press", "path": path})
+        page.drive({"op": "frames", "n": 10})
+    ruler = page.drive({"op": "rect", "path": "Canvas/SettingsDialog/ControlsView/Calibration/Ruler"})
+    mm = ruler.get("w", 0) / ratio / CSS_PX_PER_MM
+    check(ruler.get("shown") and abs(mm - 85.6) < 0.2, "%s: the settings page's ruler is a card's 85.6 mm (%.1f mm)" % (name, mm))
+    frame_shot(page, "%s-calibration.png" % name)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     server = serve()
@@ -373,6 +414,10 @@ def main():
         check(page.js("getComputedStyle(document.getElementById('rotate')).display") == "flex",
               "portrait asks for the phone to be turned")
         page.shot("portrait.png")
+
+        # Thumb-sized on a 6.1-inch phone and a 10-inch tablet.
+        thumb_sized(page, base, "phone", 844, 390, 3)
+        thumb_sized(page, base, "tablet", 1280, 800, 2)
 
         # A new build replaces the offline copy as a whole; a page on its cover reloads from it.
         page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=RATIO, mobile=True)

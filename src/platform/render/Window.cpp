@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/engine/Log.h"
+#include "platform/ui/ScreenDensity.h"
 #include "platform/render/GlApi.h"
 
 namespace pk {
@@ -66,7 +67,19 @@ bool Window::open(const std::string& title, int width, int height, bool vsync) {
     Log::info(std::string("Window open: ") + SDL_GetCurrentVideoDriver() + ", " +
               reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
               reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
+    noteDensity();
     return true;
+}
+
+void Window::noteDensity() {
+    // In drawn pixels (a high-density window draws more pixels than its size says); a driver
+    // that cannot tell leaves the density unknown.
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) != 0 || dpi <= 0.0f) return;
+    int w = 0, h = 0, drawnW = 0, drawnH = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &drawnW, &drawnH);
+    ScreenDensity::setEstimate(dpi / 25.4f * (w > 0 && drawnW > 0 ? float(drawnW) / float(w) : 1.0f));
 }
 
 void Window::close() {

@@ -33,6 +33,8 @@ public:
     SDL_Window* handle() const { return window_; }
 
 private:
+    // The display's density for the layout's sizes in millimetres (ScreenDensity's estimate).
+    void noteDensity();
     bool makeContext(bool gles);
 
     SDL_Window* window_ = nullptr;

@@ -9,6 +9,8 @@ void RectTransform::reflect(Reflector<RectTransform>& r) {
         .field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)
         .field("onTop", &RectTransform::onTop)
+        .field("minMm", &RectTransform::minMm)
+        .field("sizeMm", &RectTransform::sizeMm)
         .field("forcedRebuilds", &RectTransform::forcedRebuilds);
 }
 

@@ -18,9 +18,20 @@ public:
     // Drawn (and hit-tested) after everything else on screen, still placed in its parent's
     // box: a pointer sitting over a control and the control's neighbours alike.
     bool onTop = false;
+    // The least a finger needs, in millimetres: where the screen is small the box grows to at
+    // least this on each side (about its pivot, or otherwise where no neighbour stands). 0 is
+    // the default of its kind (kPressMm for a button, toggle or dropdown, else none); below 0
+    // never grows.
+    float minMm = 0.0f;
+    // A size in millimetres instead of sizeDelta where it is not 0 (a ruler to hold a card
+    // against), as far as the screen's density is known.
+    Vec2 sizeMm{0.0f, 0.0f};
 
     // How many times a layout rebuild was forced on this box (Layout::forceRebuildLayoutImmediate).
     int forcedRebuilds = 0;
+
+    // A menu's button, toggle or dropdown: what a thumb presses without missing.
+    static constexpr float kPressMm = 7.0f;
 
     static void reflect(Reflector<RectTransform>& r);
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -7,6 +8,7 @@
 namespace pk {
 
 class Engine;
+class RectTransform;
 class SceneObject;
 
 // A box on screen in pixels, origin at the top left, y down (the screenshot's coordinates).
@@ -42,6 +44,9 @@ struct UiNode {
 // Objects without a RectTransform are laid out the way a screen with no layout would read:
 // a holder of other objects fills its parent, a widget's parts fill the widget, and the
 // widgets side by side in a holder stand in a centred column (a grid when many).
+// Where the screen's density is known (ScreenDensity), a control smaller than a finger needs
+// (RectTransform::minMm) grows to it, about its pivot where that keeps it clear of its
+// neighbours and on the screen, else about another of its points, else as far as it can.
 class UiLayout {
 public:
     static constexpr float kReferenceWidth = 1920.0f;
@@ -60,8 +65,12 @@ public:
     static bool isWidget(const SceneObject& object);
 
 private:
+    // `placed`: the box already worked out among its siblings, where it has one.
     void visit(SceneObject& object, int parent, const ScreenRect& parentRect, const ScreenRect& clip,
-               const ScreenRect& flowRect);
+               const ScreenRect& flowRect, const ScreenRect* placed = nullptr);
+    ScreenRect boxFor(const SceneObject& object, const RectTransform& r, const ScreenRect& parentRect) const;
+    // Each child's box (where it has one) grown for a finger, in the children's order.
+    void growForFingers(const SceneObject& object, std::vector<std::optional<ScreenRect>>& boxes) const;
 
     // Subtrees marked onTop, laid out once everything else is.
     struct Deferred {
@@ -76,6 +85,7 @@ private:
     std::unordered_map<const SceneObject*, std::size_t> index_;
     float scale_ = 1.0f;
     Vec2 screen_{0.0f};
+    ScreenRect area_;  // the safe area: nothing grows out of it
 };
 
 }  // namespace pk
