@@ -152,6 +152,13 @@ TEST_F(GuideLinesInLevel, SwitchedOffTheyNeverShow) {
     vehicle().changeGear(-1);
     frames(30);
     EXPECT_FALSE(drawn());
+    // Switched back on while reversing: at once, not at the next level.
+    PlayerAids::set(PlayerAids::Aid::GuideLines, true);
+    frames(1);
+    EXPECT_TRUE(drawn());
+    PlayerAids::set(PlayerAids::Aid::GuideLines, false);
+    frames(1);
+    EXPECT_FALSE(drawn());
 }
 
 }  // namespace

@@ -227,6 +227,21 @@ TEST_F(ParkingSensorTest, TheStoredSwitchDecidesWhetherTheCarBeeps) {
         EXPECT_EQ(beepsHeard(from, ear->now()) > 0, c.beeps);
         EXPECT_FALSE(store->hasKey(PlayerAids::kBeepsKey) && !c.stored) << "reading writes nothing";
     }
+    int told = 0;
+    for (const auto& line : pk::Log::all()) told += line.text.find("holds neither 0 nor 1") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1) << "a damaged switch is told once, not every frame";
+
+    // Switched while the car stands by the wall: at once, either way.
+    store->setInt(PlayerAids::kBeepsKey, 1);
+    start();
+    at(0.5f);
+    for (const bool on : {false, true}) {
+        store->setInt(PlayerAids::kBeepsKey, on ? 1 : 0);
+        ear->frames(0.1);
+        const double from = ear->now();
+        ear->frames(1.0);
+        EXPECT_EQ(beepsHeard(from, ear->now()) > 0, on) << on;
+    }
 }
 
 }  // namespace

@@ -175,15 +175,27 @@ TEST_F(ReplayLevelTest, EachSwitchTakesItsPartAwayAndAnAbsentKeyMeansOn) {
         bool storeGhost, storeReplay;
         int ghost, replay;  // stored values (when stored)
     };
+    auto ghostSeen = [&] {
+        for (const pk::Visual* v : at("GhostCar")->getAllInChildren<pk::Visual>(true))
+            if (v->hidden()) return false;
+        return true;
+    };
     for (const Case& c : {Case{false, false, 0, 0}, Case{true, true, 1, 1}, Case{true, false, 0, 0}, Case{false, true, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.storeGhost << c.ghost << c.storeReplay << c.replay);
         store->deleteKey(replay::kGhostKey);
         store->deleteKey(replay::kFailureReplayKey);
         if (c.storeGhost) store->setInt(replay::kGhostKey, c.ghost);
         if (c.storeReplay) store->setInt(replay::kFailureReplayKey, c.replay);
         enterLevel(17);
-        EXPECT_EQ(at("GhostCar") != nullptr, !c.storeGhost || c.ghost != 0) << c.storeGhost << c.ghost;
-        EXPECT_EQ(at("FailureReplay") != nullptr, !c.storeReplay || c.replay != 0) << c.storeReplay << c.replay;
+        frames(1);
+        ASSERT_TRUE(at("GhostCar"));
+        EXPECT_EQ(ghostSeen(), !c.storeGhost || c.ghost != 0);
         EXPECT_TRUE(at("Canvas/CanvasHeader/BestTime")->activeSelf()) << "the best time shows either way";
+        touch();
+        frames(10);
+        CarController::Instance->transform().setPosition(pk::Vec3(0.0f, -6.0f, 5.0f));
+        frames(100);
+        EXPECT_EQ(at("FailureReplay")->get<FailureReplay>()->playing(), !c.storeReplay || c.replay != 0);
     }
 }
 
@@ -225,6 +237,37 @@ TEST_F(ReplayLevelTest, TheParksReplayIsSwitchedByItsKey) {
         enterLevel(17);
         EXPECT_EQ(at("ParkReplay") != nullptr, built) << stored << value;
     }
+}
+
+// A switch changed while the level runs (as the settings store it) takes effect at once.
+TEST_F(ReplayLevelTest, TheSwitchesTakeEffectAtOnceMidLevel) {
+    GhostFile::save(ghostFile(17), runOf(50.0f));
+    enterLevel(17);
+    frames(1);
+    GhostCar& ghost = *at("GhostCar")->get<GhostCar>();
+    ASSERT_TRUE(ghost.shown());
+    store->setInt(replay::kGhostKey, 0);
+    frames(1);
+    EXPECT_FALSE(ghost.shown());
+    for (const pk::Visual* v : ghost.object().getAllInChildren<pk::Visual>(true)) EXPECT_TRUE(v->hidden());
+    store->setInt(replay::kGhostKey, 1);
+    frames(1);
+    EXPECT_TRUE(ghost.shown());
+
+    touch();
+    frames(10);
+    CarController::Instance->transform().setPosition(pk::Vec3(0.0f, -6.0f, 5.0f));
+    frames(100);
+    FailureReplay& replay = *at("FailureReplay")->get<FailureReplay>();
+    ASSERT_TRUE(replay.playing());
+    store->setInt(replay::kFailureReplayKey, 0);
+    frames(1);
+    EXPECT_FALSE(replay.playing());
+    EXPECT_FALSE(at("ReplayCar")->activeSelf());
+    EXPECT_EQ(VehicleCamera::Instance->playerCar(), &CarController::Instance->transform()) << "the camera back on the car";
+    store->setInt(replay::kFailureReplayKey, 1);
+    frames(1);
+    EXPECT_TRUE(replay.playing()) << "switched on again behind the same lose screen";
 }
 
 // Every way of losing, and the words the replay shows for it.

@@ -5,6 +5,7 @@
 #include "level/CarController.h"
 #include "level/UiManager.h"
 #include "platform/engine/Log.h"
+#include "replay/ReplaySettings.h"
 #include "world/VehicleCamera.h"
 
 void FailureReplay::play(std::vector<CarPose> clip, LossReason reason) {
@@ -65,9 +66,16 @@ void FailureReplay::end() {
 void FailureReplay::update() {
     const bool shown = loseScreen && loseScreen->activeSelf();
     const bool decided = UiManager::Instance && UiManager::Instance->gameOver;
-    if (waiting_ && shown && decided) begin();
+    // The player's switch as it stands now: switched off, no replay starts and one playing stops.
+    const bool on = replay::switchedOn(replay::kFailureReplayKey);
+    if (waiting_ && shown && decided && on) begin();
     // A revive hides the screen and sends the player on: the camera goes back to the car.
-    if (playing_ && (!shown || !decided)) end();
+    if (playing_ && (!shown || !decided)) {
+        end();
+    } else if (playing_ && !on) {
+        end();
+        waiting_ = true;  // switched on again, it plays again
+    }
 }
 
 void FailureReplay::fixedUpdate() {

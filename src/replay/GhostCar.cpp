@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "replay/ReplaySettings.h"
 #include "replay/RunRecorder.h"
 
 void GhostCar::show(std::size_t index) {
@@ -17,6 +18,13 @@ void GhostCar::fixedUpdate() {
     ++step_;
 }
 
+void GhostCar::update() {
+    const bool on = replay::switchedOn(replay::kGhostKey);
+    if (on == shown_) return;
+    shown_ = on;
+    for (pk::Visual* v : object().getAllInChildren<pk::Visual>(true)) v->setHidden(!on);
+}
+
 void GhostCar::reflect(pk::Reflector<GhostCar>& r) {
-    r.method("step", &GhostCar::step).method("poseCount", &GhostCar::poseCount);
+    r.method("step", &GhostCar::step).method("poseCount", &GhostCar::poseCount).method("shown", &GhostCar::shown);
 }

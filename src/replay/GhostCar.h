@@ -17,6 +17,9 @@ public:
 
     void start() override;
     void fixedUpdate() override;
+    // Out of the picture while the player's ghost switch is off; it keeps step all the same.
+    void update() override;
+    bool shown() const { return shown_; }
 
     int step() const { return step_; }
     int poseCount() const { return poses ? static_cast<int>(poses->size()) : 0; }
@@ -26,4 +29,5 @@ public:
 private:
     void show(std::size_t index);
     int step_ = 0;
+    bool shown_ = true;
 };

@@ -31,7 +31,7 @@ public:
         pk::Ref<pk::Text> value;
     };
     std::vector<BestTimeLabel> bestTimeLabels;
-    pk::Ref<FailureReplay> failureReplay;    // null while the replay is switched off
+    pk::Ref<FailureReplay> failureReplay;
     pk::Ref<ParkReplay> parkReplay;          // null while the park's replay is switched off
 
     static constexpr int kReplaySteps = 250;      // five seconds of physics steps before a loss

@@ -102,7 +102,8 @@ void buildReplayRig(const ReplayRigInfo& info) {
             recorder.bestTimeLabels.push_back({best, value ? value->get<pk::Text>() : nullptr});
         }
 
-    if (recorder.best && replay::switchedOn(replay::kGhostKey)) {
+    // Both are made whatever their switches say, and follow them as they change.
+    if (recorder.best) {
         auto& ghost = pk::create("GhostCar");
         const CarLooks looks = dressCar(ghost, modelOf(recorder.best->car));
         makeGhostly(ghost);
@@ -113,7 +114,7 @@ void buildReplayRig(const ReplayRigInfo& info) {
 
     if (replay::switchedOn(replay::kParkReplayKey) && info.winScreen) buildParkReplay(info, recorder);
 
-    if (replay::switchedOn(replay::kFailureReplayKey)) {
+    {
         auto& replayHolder = pk::create("FailureReplay");
         auto& replay = replayHolder.add<FailureReplay>();
         auto& copy = pk::create("ReplayCar");

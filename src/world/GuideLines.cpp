@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/PlayerAids.h"
+#include "platform/engine/Settings.h"
 
 namespace {
 constexpr float kThickness = 0.01f;
@@ -35,7 +35,6 @@ float groundHeight(const pk::Vehicle& vehicle) {
 }  // namespace
 
 void GuideLines::awake() {
-    enabledBySetting = PlayerAids::isOn(PlayerAids::Aid::GuideLines);
     auto& root = pk::create("GuideLines", &object());
     root_ = root;
     // Two lines of kSteps pieces each, then a bar per whole metre.
@@ -72,6 +71,8 @@ float GuideLines::curvatureNow(const pk::Vehicle& vehicle) {
 }
 
 bool GuideLines::wanted(const pk::Vehicle& vehicle, bool& backwards) {
+    // The switch as it stands now: changed mid-level, it takes effect at once.
+    enabledBySetting = switch_.on(pk::settings());
     if (!enabledBySetting) return false;
     if (vehicle.gear() < 0) {
         backwards = true;

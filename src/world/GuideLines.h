@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "core/AidWatch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ref.h"
 #include "platform/vehicle/Vehicle.h"
@@ -28,7 +29,7 @@ public:
     float nearBayMetres = 12.0f;  // ... and this close to the bay's centre, the lines show ahead
     pk::Material material;
 
-    bool enabledBySetting = true;  // read from the stored switch when the car wakes
+    bool enabledBySetting = true;  // the stored switch, as last looked at
 
     void awake() override;
     void lateUpdate() override;
@@ -45,6 +46,7 @@ public:
     static void reflect(pk::Reflector<GuideLines>& r);
 
 private:
+    AidWatch switch_{PlayerAids::Aid::GuideLines};
     bool wanted(const pk::Vehicle& vehicle, bool& backwards);
     void show(bool on);
     void draw(const pk::Vehicle& vehicle);

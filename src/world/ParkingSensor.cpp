@@ -30,8 +30,6 @@ float ParkingSensor::intervalFor(float metres) {
 }
 
 void ParkingSensor::start() {
-    if (const pk::StoredSettings* store = pk::StoredSettings::current())
-        enabledBySetting = PlayerAids::isOn(PlayerAids::Aid::Beeps, *store);
     source_ = object().get<pk::AudioSource>();
     if (!source_) pk::Log::error("ParkingSensor on " + object().path() + " has no audio source; it stays silent");
     if (source_ && (!beep || !tone)) {
@@ -71,6 +69,8 @@ void ParkingSensor::silence() {
 }
 
 void ParkingSensor::update() {
+    // The switch as it stands now: changed mid-level, it takes effect at once.
+    if (const pk::StoredSettings* store = pk::StoredSettings::current()) enabledBySetting = switch_.on(*store);
     nearest = enabledBySetting ? measure() : -1.0f;
     interval = 0.0f;
     if (!source_) return;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/AidWatch.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
@@ -28,7 +29,7 @@ public:
     // How far in from each bumper the side rays start.
     static constexpr float kCornerInset = 0.3f;
     pk::ClipRef beep, tone;
-    // The player's beeps switch, read from the store when the sensor starts (absent: on).
+    // The player's beeps switch as last looked at (absent: on).
     bool enabledBySetting = true;
 
     // Metres from a bumper or a side to the nearest obstacle in range; -1 when none (read by
@@ -49,6 +50,7 @@ private:
     float measure() const;
     void silence();
 
+    AidWatch switch_{PlayerAids::Aid::Beeps};
     pk::AudioSource* source_ = nullptr;
     bool holding_ = false;
     double sinceBeep_ = 0.0;
