@@ -167,7 +167,16 @@
     var ok = Module.ccall('parkline_begin', 'number', ['number', 'number', 'number', 'string'],
                           [automation ? 1 : 0, window.innerWidth, window.innerHeight, scene]);
     if (!ok) showCover('the game could not start; see the console');
+    else tellCovered();
   }
+
+  // The prompt to turn the phone (shell.html shows it in portrait) covers the game, which
+  // holds a level meanwhile. It is not the background: no notice, so no app-open advert.
+  var portrait = window.matchMedia('(orientation: portrait)');
+  function tellCovered() {
+    if (ready && Module._parkline_running()) Module._parkline_covered(portrait.matches ? 1 : 0);
+  }
+  portrait.addEventListener('change', tellCovered);
   // The tap that starts the game is the gesture that lets the sound play.
   cover.addEventListener('touchend', begin);
   cover.addEventListener('click', begin);

@@ -146,6 +146,9 @@ EMSCRIPTEN_KEEPALIVE int parkline_running() { return game ? 1 : 0; }
 // One frame now, outside the browser's frame loop (the tab is being hidden).
 EMSCRIPTEN_KEEPALIVE void parkline_frame_now() { browserFrame(); }
 
+// The page's prompt to turn the phone is up (1) or gone (0).
+EMSCRIPTEN_KEEPALIVE void parkline_covered(int covered) { pk::Application::setCovered(covered != 0); }
+
 }  // extern "C"
 
 int main() {

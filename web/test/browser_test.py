@@ -367,6 +367,22 @@ def main():
             figures["browser_timed_level"] = state
             check(state["running"], "the frames timed are of level 1 being played (%s)" % json.dumps(state))
 
+            # Held upright, the turn-your-phone prompt covers the level, which holds; it sends no
+            # background notice, so turning back brings no app-open advert.
+            def left():
+                return page.drive({"op": "get", "component": "TimerScript", "field": "timeRemaining"}).get("value")
+            page.send("Emulation.setDeviceMetricsOverride", width=HEIGHT, height=WIDTH, deviceScaleFactor=RATIO, mobile=True)
+            time.sleep(0.5)
+            before = left()
+            page.drive({"op": "seconds", "s": 2})
+            check(left() == before, "the portrait prompt holds the level (%s s left, %s before)" % (left(), before))
+            page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=RATIO, mobile=True)
+            time.sleep(0.5)
+            page.drive({"op": "seconds", "s": 1})
+            check(before - left() > 0.9, "turned back, the level goes on (%s s left, %s before)" % (left(), before))
+            check(page.drive({"op": "active", "path": "AdOverlay"}).get("ok") is False,
+                  "turning back brings no app-open advert")
+
         # The progress is in the browser's storage once synced; a reload keeps it.
         before = page.drive({"op": "settings"}).get("values", {})
         check(page.wait("Module.parklineStoreSynced === true", 30), "the stored settings are synced")
