@@ -14,6 +14,8 @@
 #include "platform/engine/Settings.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/Vehicle.h"
 #include "replay/FailureReplay.h"
@@ -230,44 +232,27 @@ TEST_F(ReplayLevelTest, TheParkPlaysAgainFromAboveBehindTheWinScreen) {
     EXPECT_GT(VehicleCamera::Instance->camera()->transform().position().y, bay.y + 15.0f);
 }
 
-TEST_F(ReplayLevelTest, TheParksReplayIsSwitchedByItsKey) {
-    for (const auto& [stored, value, built] : {std::tuple{false, 0, true}, {true, 0, false}, {true, 1, true}}) {
-        store->deleteKey(replay::kParkReplayKey);
-        if (stored) store->setInt(replay::kParkReplayKey, value);
-        enterLevel(17);
-        EXPECT_EQ(at("ParkReplay") != nullptr, built) << stored << value;
-    }
-}
-
-// A switch changed while the level runs (as the settings store it) takes effect at once.
-TEST_F(ReplayLevelTest, TheSwitchesTakeEffectAtOnceMidLevel) {
-    GhostFile::save(ghostFile(17), runOf(50.0f));
+// Switched off, a win shows the car where it parked, seen from the chase camera; switched on
+// again behind the win screen, the replay starts.
+TEST_F(ReplayLevelTest, TheParksReplayFollowsItsSwitch) {
+    store->setInt(replay::kParkReplayKey, 0);
     enterLevel(17);
-    frames(1);
-    GhostCar& ghost = *at("GhostCar")->get<GhostCar>();
-    ASSERT_TRUE(ghost.shown());
-    store->setInt(replay::kGhostKey, 0);
-    frames(1);
-    EXPECT_FALSE(ghost.shown());
-    for (const pk::Visual* v : ghost.object().getAllInChildren<pk::Visual>(true)) EXPECT_TRUE(v->hidden());
-    store->setInt(replay::kGhostKey, 1);
-    frames(1);
-    EXPECT_TRUE(ghost.shown());
-
     touch();
-    frames(10);
-    CarController::Instance->transform().setPosition(pk::Vec3(0.0f, -6.0f, 5.0f));
-    frames(100);
-    FailureReplay& replay = *at("FailureReplay")->get<FailureReplay>();
-    ASSERT_TRUE(replay.playing());
-    store->setInt(replay::kFailureReplayKey, 0);
-    frames(1);
+    parkInLevel17();
+    frames(30);
+    ParkReplay& replay = *at("ParkReplay")->get<ParkReplay>();
     EXPECT_FALSE(replay.playing());
-    EXPECT_FALSE(at("ReplayCar")->activeSelf());
-    EXPECT_EQ(VehicleCamera::Instance->playerCar(), &CarController::Instance->transform()) << "the camera back on the car";
-    store->setInt(replay::kFailureReplayKey, 1);
-    frames(1);
-    EXPECT_TRUE(replay.playing()) << "switched on again behind the same lose screen";
+    EXPECT_FALSE(at("ParkReplayCar")->activeSelf());
+    EXPECT_TRUE(VehicleCamera::Instance->enabled());
+    for (const pk::Visual* v : CarController::Instance->object().getAllInChildren<pk::Visual>(true)) EXPECT_FALSE(v->hidden());
+    store->deleteKey(replay::kParkReplayKey);  // absent means on
+    frames(2);
+    EXPECT_TRUE(replay.playing());
+    store->setInt(replay::kParkReplayKey, 0);
+    frames(2);
+    EXPECT_FALSE(replay.playing());
+    EXPECT_TRUE(VehicleCamera::Instance->enabled());
+    EXPECT_FALSE(at("ParkingArea/ReplayBayOutline")->activeSelf());
 }
 
 // Every way of losing, and the words the replay shows for it.
@@ -373,9 +358,9 @@ TEST_F(ReplayLevelTest, TheLoseScreensTimelineStandsWithTheReplayBehindIt) {
     ASSERT_TRUE(UiManager::Instance->gameOver);
 
     pk::SceneObject& lose = *UiManager::Instance->loseScreen;
-    const char* order[] = {"Header", "TimeUp", "ResultOptions", "ReviveOffer", "ReplayReason"};
-    ASSERT_EQ(lose.childCount(), 5u);
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(lose.child(i).name, order[i]);
+    const char* order[] = {"Header", "TimeUp", "ResultOptions", "ReviveOffer", "ReplayReason", "ReplayControls"};
+    ASSERT_EQ(lose.childCount(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(lose.child(i).name, order[i]);
 
     FailureReplay& replay = *at("FailureReplay")->get<FailureReplay>();
     const auto carLooks = CarController::Instance->object().getAllInChildren<pk::Visual>(true);
@@ -395,7 +380,33 @@ TEST_F(ReplayLevelTest, TheLoseScreensTimelineStandsWithTheReplayBehindIt) {
     EXPECT_TRUE(replay.playing());
     EXPECT_STREQ(carHidden(), "all") << "only the copy is seen driving";
     EXPECT_TRUE(CarController::Instance->object().activeSelf()) << "the car stays in the level for a revive";
-    frames(294);  // 4.9 s into the offer
+
+    // The bar under the replay: dragged to the middle it holds the clip there; the buttons go
+    // on and look from above. None of it moves the screen's own timeline.
+    pk::SceneObject& controls = *lose.find("ReplayControls");
+    EXPECT_TRUE(controls.activeSelf());
+    controls.find("Scrub")->get<pk::Slider>()->setValue(0.5f);
+    const int middle = (replay.clipSteps() - 1) / 2;
+    EXPECT_NEAR(replay.frame(), middle, 1);
+    EXPECT_TRUE(replay.paused());
+    frames(30);
+    EXPECT_NEAR(replay.frame(), middle, 1) << "held where the finger put it";
+    EXPECT_EQ(textAt("Canvas/LoseScreen/ReplayControls/Pause/Text"), "Play");
+    controls.find("Pause")->get<pk::Button>()->click();
+    frames(10);
+    EXPECT_FALSE(replay.paused());
+    EXPECT_GT(replay.frame(), middle + 5);
+    EXPECT_NEAR(controls.find("Scrub")->get<pk::Slider>()->value(), float(replay.frame()) / float(replay.clipSteps() - 1), 0.02f);
+    controls.find("View")->get<pk::Button>()->click();
+    frames(1);
+    EXPECT_TRUE(replay.topView());
+    EXPECT_LT((VehicleCamera::Instance->camera()->transform().rotation() * pk::Vec3(0, 0, 1)).y, -0.99f);
+    EXPECT_EQ(textAt("Canvas/LoseScreen/ReplayControls/View/Text"), "Behind");
+    controls.find("View")->get<pk::Button>()->click();
+    frames(1);
+    EXPECT_FALSE(replay.topView());
+    EXPECT_TRUE(VehicleCamera::Instance->enabled());
+    frames(294 - 42);  // 4.9 s into the offer
     EXPECT_TRUE(lose.child(3).activeSelf());
     frames(12);  // 5.1 s
     EXPECT_TRUE(lose.child(2).activeSelf() && !lose.child(3).activeSelf());

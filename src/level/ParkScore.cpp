@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/engine/Log.h"
-#include "platform/localization/LocalizationSettings.h"
+#include "level/Words.h"
 
 namespace {
 
@@ -19,15 +19,7 @@ float wrapDegrees(float d) {
     return d;
 }
 
-// The player's language, or English before the languages are set up (a level started on its
-// own, as tests and the driver's --scene do).
-std::string text(const std::string& key) {
-    if (const std::string* t = pk::loc::LocalizationSettings::current().find(key)) return *t;
-    static const pk::loc::StringTable english =
-        pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/en.json");
-    if (const std::string* t = english.find(key)) return *t;
-    return key;
-}
+std::string text(const std::string& key) { return words(key); }
 
 // The table's text for `key` with "{0}" replaced by `value`.
 std::string filled(const std::string& key, const std::string& value) {

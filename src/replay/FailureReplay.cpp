@@ -4,13 +4,16 @@
 
 #include "level/CarController.h"
 #include "level/UiManager.h"
+#include "level/Words.h"
 #include "platform/engine/Log.h"
 #include "replay/ReplaySettings.h"
+#include "replay/TopView.h"
+#include "world/CameraClearance.h"
 #include "world/VehicleCamera.h"
 
 void FailureReplay::play(std::vector<CarPose> clip, LossReason reason) {
     if (clip.empty()) return;  // lost before the first recorded step: nothing to show
-    clip_ = std::move(clip);
+    clip_.load(std::move(clip));
     reason_ = reason;
     waiting_ = true;
 }
@@ -29,11 +32,12 @@ void FailureReplay::followCopy() {
 void FailureReplay::begin() {
     waiting_ = false;
     playing_ = true;
-    frame_ = 0;
     if (pk::SceneObject* c = copy.get()) {
         c->setActive(true);
-        clip_.front().applyTo(*c, copyWheels);
+        clip_.pose().applyTo(*c, copyWheels);
     }
+    pk::setActive(controls, true);
+    label();
     if (VehicleCamera::Instance) VehicleCamera::Instance->lookAside = kLookAside;
     hideCar(true);
     followCopy();
@@ -54,6 +58,11 @@ void FailureReplay::begin() {
 void FailureReplay::end() {
     playing_ = false;
     waiting_ = false;
+    pk::setActive(controls, false);
+    if (topView_) {
+        topView_ = false;
+        setChaseRig(true);
+    }
     if (pk::SceneObject* c = copy.get()) c->setActive(false);
     hideCar(false);
     if (pk::SceneObject* label = reasonLabel.get()) label->setActive(false);
@@ -80,17 +89,73 @@ void FailureReplay::update() {
 
 void FailureReplay::fixedUpdate() {
     if (!playing_) return;
-    ++frame_;
-    if (frame_ >= clipSteps() + kHoldSteps) {
-        frame_ = 0;
-        followCopy();  // from the clip's end back to its start in one cut, not a long swing
+    // From the clip's end back to its start in one cut, not a long swing.
+    if (clip_.step()) followCopy();
+    showPose();
+}
+
+void FailureReplay::showPose() {
+    if (pk::SceneObject* c = copy.get()) clip_.pose().applyTo(*c, copyWheels);
+    if (pk::Slider* b = bar.get()) b->setValueWithoutNotify(clip_.position());
+}
+
+void FailureReplay::lateUpdate() {
+    if (!playing_ || !topView_ || !copy || !VehicleCamera::Instance) return;
+    pk::Camera* camera = VehicleCamera::Instance->camera();
+    if (!camera) return;
+    const pk::Transform& c = copy->transform();
+    replay::lookDownOn(camera->transform(), c.position(), c.rotation() * pk::Vec3(0.0f, 0.0f, 1.0f), kTopHeight, kTopAside);
+}
+
+void FailureReplay::Scrub(float position) {
+    if (!playing_) return;
+    clip_.setPaused(true);  // the finger holds the clip where it put it
+    clip_.seek(position);
+    followCopy();
+    showPose();
+    label();
+}
+
+void FailureReplay::TogglePause() {
+    if (!playing_) return;
+    clip_.setPaused(!clip_.paused());
+    label();
+}
+
+void FailureReplay::ToggleView() {
+    if (!playing_) return;
+    topView_ = !topView_;
+    setChaseRig(!topView_);
+    if (!topView_) followCopy();
+    label();
+}
+
+// From above the rig and its clearance stand aside; back behind the car they follow again.
+void FailureReplay::setChaseRig(bool on) {
+    VehicleCamera* rig = VehicleCamera::Instance.get();
+    if (!rig) return;
+    rig->setEnabled(on);
+    if (pk::Camera* camera = rig->camera())
+        if (auto* clearance = camera->object().get<CameraClearance>()) clearance->setEnabled(on);
+    if (pk::Camera* camera = rig->camera(); camera && on) {
+        camera->transform().setLocalPosition(pk::Vec3(0.0f));
+        camera->transform().setLocalRotation(pk::identityRotation());
     }
-    if (pk::SceneObject* c = copy.get())
-        clip_[static_cast<std::size_t>(std::min(frame_, clipSteps() - 1))].applyTo(*c, copyWheels);
+}
+
+// The buttons say what a press does next, in the player's language.
+void FailureReplay::label() {
+    if (auto* w = pauseWords.get()) w->setText(words(clip_.paused() ? "replay.resume" : "replay.pause"));
+    if (auto* w = viewWords.get()) w->setText(words(topView_ ? "replay.chaseView" : "replay.topView"));
 }
 
 void FailureReplay::reflect(pk::Reflector<FailureReplay>& r) {
-    r.method("playing", &FailureReplay::playing)
+    r.method("Scrub", &FailureReplay::Scrub)
+        .method("TogglePause", &FailureReplay::TogglePause)
+        .method("ToggleView", &FailureReplay::ToggleView)
+        .method("paused", &FailureReplay::paused)
+        .method("topView", &FailureReplay::topView)
+        .method("playing", &FailureReplay::playing)
         .method("frame", &FailureReplay::frame)
         .method("clipSteps", &FailureReplay::clipSteps);
 }

@@ -6,6 +6,7 @@
 #include "level/ParkScore.h"
 #include "level/UiManager.h"
 #include "world/CameraClearance.h"
+#include "replay/ReplaySettings.h"
 #include "replay/TopView.h"
 #include "world/VehicleCamera.h"
 
@@ -33,21 +34,49 @@ void ParkReplay::begin() {
         f->setActive(true);
     }
     // The car parked where the copy is going would stand in its way.
+    showCar(false);
+    // The chase rig and its clearance stop: the view is the bay's while the replay plays.
+    setChaseRig(false);
+}
+
+void ParkReplay::showCar(bool shown) {
     if (CarController::Instance)
-        for (pk::Visual* v : CarController::Instance->object().getAllInChildren<pk::Visual>(true)) v->setHidden(true);
-    // The chase rig and its clearance stop: the view is the bay's from here on, until the
-    // level is left.
-    if (VehicleCamera* rig = VehicleCamera::Instance.get()) {
-        rig->setEnabled(false);
-        if (pk::Camera* camera = rig->camera())
-            if (auto* clearance = camera->object().get<CameraClearance>()) clearance->setEnabled(false);
+        for (pk::Visual* v : CarController::Instance->object().getAllInChildren<pk::Visual>(true)) v->setHidden(!shown);
+}
+
+void ParkReplay::setChaseRig(bool on) {
+    VehicleCamera* rig = VehicleCamera::Instance.get();
+    if (!rig) return;
+    rig->setEnabled(on);
+    pk::Camera* camera = rig->camera();
+    if (!camera) return;
+    if (auto* clearance = camera->object().get<CameraClearance>()) clearance->setEnabled(on);
+    if (on) {
+        camera->transform().setLocalPosition(pk::Vec3(0.0f));
+        camera->transform().setLocalRotation(pk::identityRotation());
     }
 }
 
+// Follows the player's switch as it stands now: off, no replay starts and one playing stops,
+// the car and the chase camera back as the win left them.
 void ParkReplay::update() {
     const bool shown = winScreen && winScreen->activeSelf();
     const bool decided = UiManager::Instance && UiManager::Instance->gameOver;
-    if (waiting_ && shown && decided) begin();
+    const bool on = replay::switchedOn(replay::kParkReplayKey);
+    if (waiting_ && shown && decided && on) begin();
+    if (playing_ && !on) {
+        end();
+        waiting_ = true;  // switched on again, it plays again
+    }
+}
+
+void ParkReplay::end() {
+    playing_ = false;
+    pk::setActive(copy, false);
+    pk::setActive(outline, false);
+    pk::setActive(footprint, false);
+    showCar(true);
+    setChaseRig(true);
 }
 
 void ParkReplay::fixedUpdate() {

@@ -8,7 +8,7 @@
 
 // Behind the win screen, a copy of the car drives the last seconds before the park again, in
 // a loop, seen from straight above the bay, with the bay's outline and the car's final
-// footprint drawn over the ground. It begins when the win screen shows.
+// footprint drawn over the ground. It begins when the win screen shows, while its switch is on.
 class ParkReplay : public pk::Component {
     PK_COMPONENT(ParkReplay)
 public:
@@ -39,6 +39,9 @@ public:
 
 private:
     void begin();
+    void end();
+    void showCar(bool shown);
+    void setChaseRig(bool on);
 
     ClipPlayer clip_;
     bool waiting_ = false;

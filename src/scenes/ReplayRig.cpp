@@ -5,6 +5,8 @@
 #include "core/DataManager.h"
 #include "level/ParkScore.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "garage/CarTable.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -41,6 +43,29 @@ std::filesystem::path ghostFolder() {
     const pk::StoredSettings& store = pk::settings();
     if (!store.persistent() || store.path().empty()) return {};
     return std::filesystem::path(store.path()).parent_path();
+}
+
+// The lose screen's bar under the replay: drag it, pause, and change the view.
+void wireReplayControls(pk::SceneObject& controls, FailureReplay& replay) {
+    replay.controls = controls;
+    if (pk::SceneObject* scrub = controls.find("Scrub"))
+        if (auto* slider = scrub->get<pk::Slider>()) {
+            replay.bar = slider;
+            slider->onValueChanged.addValueBinding(pk::Ref<pk::Component>(&replay), "Scrub");
+        }
+    auto wire = [&](const char* name, const char* method) -> pk::Text* {
+        pk::SceneObject* o = controls.find(name);
+        pk::Button* button = o ? o->get<pk::Button>() : nullptr;
+        if (!button) {
+            pk::Log::error(std::string("The lose screen's replay controls have no \"") + name + "\" button");
+            return nullptr;
+        }
+        button->onClick.addBinding(pk::Ref<pk::Component>(&replay), method);
+        pk::SceneObject* words = o->find("Text");
+        return words ? words->get<pk::Text>() : nullptr;
+    };
+    replay.pauseWords = wire("Pause", "TogglePause");
+    replay.viewWords = wire("View", "ToggleView");
 }
 
 // The park's replay: its copy of the car, and the bay's outline and the car's footprint at the
@@ -112,7 +137,8 @@ void buildReplayRig(const ReplayRigInfo& info) {
         playback.wheels = looks.wheels;
     }
 
-    if (replay::switchedOn(replay::kParkReplayKey) && info.winScreen) buildParkReplay(info, recorder);
+    // Made whatever the switch says: it follows the switch while the level runs.
+    if (info.winScreen) buildParkReplay(info, recorder);
 
     {
         auto& replayHolder = pk::create("FailureReplay");
@@ -124,6 +150,8 @@ void buildReplayRig(const ReplayRigInfo& info) {
         replay.copyWheels = looks.wheels;
         replay.loseScreen = info.loseScreen;
         if (info.loseScreen) replay.reasonLabel = info.loseScreen->find("ReplayReason");
+        if (pk::SceneObject* controls = info.loseScreen ? info.loseScreen->find("ReplayControls") : nullptr)
+            wireReplayControls(*controls, replay);
         recorder.failureReplay = replay;
     }
 }
