@@ -2,7 +2,6 @@
 #include <fstream>
 #include <functional>
 
-#include <tuple>
 
 #include "LevelPlayFixture.h"
 #include "level/CarController.h"
