@@ -87,6 +87,29 @@ TEST_F(ShowroomLayout, NameBadgeStarsAndArrowsStayClearOfEveryCarOnTheTurntable)
     }
 }
 
+// The car list's entries with two cars owned: owned, for sale and locked each keep their parts
+// inside the entry, and the buy button, the padlock and the price clear of the car's picture.
+TEST_F(ShowroomLayout, TheCarListsEntriesKeepTheirPartsInsideAndOffThePicture) {
+    menu().CarSelectionButton(false);
+    at("Canvas/CarsList").setActive(true);
+    frames(2);
+    for (pk::Vec2 screen : kScreens) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        const ScreenLayout laid(*engine, screen);
+        for (int car = 1; car <= CarTable::game().count(); ++car) {
+            const std::string entry = "Canvas/CarsList/Entries/Car" + std::to_string(car);
+            const pk::ScreenRect box = laid.rect(entry);
+            for (const pk::UiNode* node : laid.under(entry)) EXPECT_TRUE(inside(node->rect, box)) << node->object->path();
+            const pk::ScreenRect picture = laid.rect(entry + "/Picture");
+            for (const char* part : {"Buy", "Locked", "Mask/Price", "Rank"})
+                if (laid.shown(entry + "/" + part))
+                    EXPECT_FALSE(overlap(laid.rect(entry + "/" + part), picture)) << entry << "/" << part;
+        }
+        EXPECT_TRUE(laid.shown("Canvas/CarsList/Entries/Car3/Buy")) << "the next car in order is for sale";
+        EXPECT_TRUE(laid.shown("Canvas/CarsList/Entries/Car4/Locked")) << "the one after it is locked";
+    }
+}
+
 // The brand tab is the brand's own badge, drawn from shapes: a plate and its name, inside the tab.
 TEST_F(ShowroomLayout, TheBrandTabShowsTheBadgeOfTheCarsBrand) {
     const struct {
