@@ -2,7 +2,6 @@
 #include <fstream>
 #include <functional>
 
-
 #include "LevelPlayFixture.h"
 #include "level/CarController.h"
 #include "level/CarRoofTrigger.h"
