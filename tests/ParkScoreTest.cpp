@@ -7,8 +7,13 @@
 #include "GameFixture.h"
 #include "level/CarController.h"
 #include "level/ParkBest.h"
+#include "level/ParkResult.h"
+#include "frontend/LoadingScreen.h"
 #include "level/ParkScore.h"
 #include "level/UiManager.h"
+#include "scenes/ScreenFiles.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/ScreenBuilder.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/physics/RigidBody.h"
 
@@ -136,6 +141,54 @@ TEST_F(ParkScoreTest, ADamagedBestIsIgnoredAndNoProgressIsLost) {
     launch(1);
     parkInLevelOne(0.0f);
     EXPECT_TRUE(ParkBest::of(1)) << "kept for the session";
+}
+
+// The win screen says the park in words and fills its stars in one by one, after the screen's
+// own parts, which keep their order.
+TEST_F(ParkScoreTest, TheWinScreenSaysTheParkAndFillsItsStarsOneByOne) {
+    parkInLevelOne(0.0f);
+    const ParkScore& s = *ParkScore::Instance;
+    ASSERT_EQ(s.stars, 3) << s.describe();
+    frames(1);
+    pk::SceneObject& panel = *engine->findPath("Canvas/WinScreen/Panel");
+    ASSERT_TRUE(panel.activeInHierarchy());
+    EXPECT_EQ(panel.child(panel.childCount() - 1).name, "ParkResult") << "the new part comes last";
+    EXPECT_EQ(panel.child(0).name, "Title");
+    const ParkResult& result = *panel.find("ParkResult")->get<ParkResult>();
+    EXPECT_EQ(panel.find("ParkResult/Summary/Text")->get<pk::Text>()->text(), s.describe());
+    EXPECT_EQ(result.shownStars(), 0);
+    const auto starShown = [&](int i) {
+        return panel.find("ParkResult/Stars/Star" + std::to_string(i))->get<pk::Text>()->color() == result.earnedColor;
+    };
+    EXPECT_FALSE(starShown(1));
+    frames(24);  // 0.4 s
+    EXPECT_EQ(result.shownStars(), 1);
+    EXPECT_TRUE(starShown(1) && !starShown(2));
+    frames(42);  // 1.1 s
+    EXPECT_EQ(result.shownStars(), 3);
+    EXPECT_TRUE(starShown(3));
+}
+
+// Before the run, the loading panel and the header name what three stars ask.
+TEST_F(ParkScoreTest, TheThreeStarParkIsNamedBeforeTheRun) {
+    launch(17);
+    frames(2);
+    pk::SceneObject* goal = engine->findPath("Canvas/CanvasHeader/StarsGoal");
+    ASSERT_TRUE(goal);
+    EXPECT_TRUE(goal->activeSelf());
+    EXPECT_EQ(goal->find("Value")->get<pk::Text>()->text(), "\u2605\u2605\u2605 within 30 cm and 5\u00b0, no touch");
+    pk::Input::setKey("up", true);  // the run starts
+    frames(2);
+    pk::Input::setKey("up", false);
+    EXPECT_FALSE(goal->activeSelf());
+
+    auto& panel = pk::instantiate(pk::ScreenBuilder::templateOf(scenes::screenPath("LevelLoading")));
+    LoadingScreen& loading = *panel.get<LoadingScreen>();
+    loading.assignTargets(16);
+    EXPECT_TRUE(loading.StarsText->object().activeSelf());
+    EXPECT_EQ(loading.StarsText->text(), "\u2605\u2605\u2605 within 20 cm and 3\u00b0, no touch") << "a parallel bay";
+    loading.assignTargets(scenes::kCityIndex);
+    EXPECT_FALSE(loading.StarsText->object().activeSelf()) << "the city earns no stars";
 }
 
 TEST(ParkScoreRules, StarsFollowTheThresholdsInOrder) {
