@@ -4,7 +4,7 @@
 
 #include "platform/physics/PhysicsWorld.h"
 
-float CameraClearance::neededPull(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from) const {
+float CameraClearance::neededPull(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from, bool onPlan) const {
     const pk::Vec3 line = from - aim;
     const float length = glm::length(line);
     if (!(length > closest)) return 0.0f;
@@ -15,14 +15,14 @@ float CameraClearance::neededPull(const pk::Vec3& aim, const pk::Vec3& ground, c
     // camera moves along the aim's line, which crosses the plan in the same proportion.
     const pk::Vec3 flat(line.x, 0.0f, line.z);
     const float across = glm::length(flat);
-    if (across > 1e-3f)
+    if (onPlan && across > 1e-3f)
         if (auto hit = physics.sphereCast(ground + pk::Vec3(0.0f, planHeight, 0.0f), radius, flat, across, kBlocksViewMask))
             clear = std::min(clear, length * hit->distance / across);
     return length - std::max(clear, closest);
 }
 
-pk::Vec3 CameraClearance::clear(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from, float dt) {
-    const float need = neededPull(aim, ground, from);
+pk::Vec3 CameraClearance::clear(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from, float dt, bool onPlan) {
+    const float need = neededPull(aim, ground, from, onPlan);
     // In at once (a frame behind a wall is a frame without the car); out gently.
     if (need >= pulledIn)
         pulledIn = need;

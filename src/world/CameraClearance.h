@@ -24,10 +24,11 @@ public:
     float pulledIn = 0.0f;     // metres the camera stands in from where it would be, now
 
     // Where the camera stands this frame, `dt` seconds after the last: `from`, or in from it
-    // towards `aim` (in at once, out gently). `ground` is the car's origin.
-    pk::Vec3 clear(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from, float dt);
+    // towards `aim` (in at once, out gently). `ground` is the car's origin. Without `onPlan`
+    // only the sphere cast counts (a camera looking steeply down sees over a low wall).
+    pk::Vec3 clear(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from, float dt, bool onPlan = true);
     // How far in from `from` the camera must come to see `aim` with nothing in between.
-    float neededPull(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from) const;
+    float neededPull(const pk::Vec3& aim, const pk::Vec3& ground, const pk::Vec3& from, bool onPlan = true) const;
 
     static void reflect(pk::Reflector<CameraClearance>& r);
 };

@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/Vehicle.h"
+#include "platform/visual/Camera.h"
 #include "world/CameraAngles.h"
 #include "world/CameraClearance.h"
 #include "world/VehicleCamera.h"
@@ -48,6 +49,11 @@ void CameraView::start() {
     if (stored != nameOf(view_)) pk::Log::info("Stored view \"" + stored + "\" is not one of chase, high, top, bumper; showing chase");
 }
 
+void CameraView::onEnable() {
+    if (!bay_)
+        if (pk::SceneObject* bay = pk::findWithTag("Parking")) bay_ = bay;
+}
+
 void CameraView::onDestroy() {
     if (Instance.get() == this) Instance = pk::Ref<CameraView>();
 }
@@ -76,14 +82,43 @@ CameraView::Pose CameraView::chase(const pk::Transform& car, float dt) {
     return {at, r.rotation()};
 }
 
+std::vector<pk::Vec3> CameraView::framed(const pk::Transform& car) const {
+    std::vector<pk::Vec3> points;
+    auto corners = [&](const pk::Transform& t, const pk::Vec3& centre, const pk::Vec3& half, bool drawn) {
+        const pk::Vec3 at = drawn ? t.drawnPosition() : t.position();
+        const pk::Quat turn = drawn ? t.drawnRotation() : t.rotation();
+        for (float x : {-1.0f, 1.0f})
+            for (float y : {-1.0f, 1.0f})
+                for (float z : {-1.0f, 1.0f})
+                    if (half.y > 0.0f || y > 0.0f) points.push_back(at + turn * (centre + half * pk::Vec3(x, y, z)));
+    };
+    if (const pk::BoxCollider* body = bodyOf(car.object()))
+        corners(body->object().transform(), body->center, body->size * 0.5f, true);
+    else
+        points.push_back(car.drawnPosition());
+    if (const pk::SceneObject* bay = bay_.get()) {
+        const pk::Vec3 d = bay->transform().position() - car.position();
+        const pk::BoxCollider* area = bay->get<pk::BoxCollider>();
+        if (area && glm::length(pk::Vec2(d.x, d.z)) <= frameBayWithin)
+            corners(bay->transform(), pk::Vec3(0.0f, -area->size.y * 0.5f, 0.0f), pk::Vec3(bayWidth * 0.5f, 0.0f, bayLength * 0.5f), false);
+    }
+    return points;
+}
+
+float CameraView::fieldOfView() const {
+    const pk::Camera* lens = object().get<pk::Camera>();
+    return lens ? lens->drawnFieldOfView() : 60.0f;
+}
+
 CameraView::Pose CameraView::high(const pk::Transform& car, float dt) {
-    const pk::Vec3 carPos = car.drawnPosition();
     highHeading_ = lerpAngle(highHeading_, headingOf(car.drawnRotation()), highDamping * dt);
-    const float rad = glm::radians(highHeading_);
-    const pk::Vec3 from = carPos + pk::Vec3(-highDistance * std::sin(rad), highHeight, -highDistance * std::cos(rad));
+    const float rad = glm::radians(highHeading_), down = glm::radians(highPitch);
+    const pk::Quat look = lookAlong(pk::Vec3(std::sin(rad) * std::cos(down), -std::sin(down), std::cos(rad) * std::cos(down)));
+    const pk::Vec3 from = frame_.place(look, framed(car), fieldOfView(), highDistance, 80.0f, dt);
+    const pk::Vec3 carPos = car.drawnPosition();
     const pk::Vec3 aim = carPos + pk::Vec3(0.0f, rig->heightOffset, 0.0f);
-    const pk::Vec3 at = clearance ? clearance->clear(aim, carPos, from, dt) : from;
-    return {at, lookAlong(aim - at)};
+    const pk::Vec3 at = clearance ? clearance->clear(aim, carPos, from, dt, false) : from;
+    return {at, look};
 }
 
 CameraView::Pose CameraView::top(const pk::Transform& car, float dt) {
@@ -93,20 +128,23 @@ CameraView::Pose CameraView::top(const pk::Transform& car, float dt) {
     const float rad = glm::radians(headingOf(car.drawnRotation()));
     const pk::Vec3 up(std::sin(rad), 0.0f, std::cos(rad)), down(0.0f, -1.0f, 0.0f);
     const glm::mat3 basis(glm::cross(up, down), up, down);
-    return {car.drawnPosition() + pk::Vec3(0.0f, topHeight_, 0.0f), glm::normalize(glm::quat_cast(basis))};
+    const pk::Quat look = glm::normalize(glm::quat_cast(basis));
+    return {frame_.place(look, framed(car), fieldOfView(), topHeight_, 80.0f, dt), look};
 }
 
 CameraView::Pose CameraView::bumper(const pk::Transform& car) const {
-    // The driver's eye: a little under the roof, a little ahead of the middle.
-    pk::Vec3 eye(0.0f, 1.1f, 0.3f);
+    // The driver's eye a little under the roof, a little ahead of the middle; looking back,
+    // over the tail, as a driver turned round sees past the car's own body.
+    const bool back = reversing(car);
+    pk::Vec3 eye(0.0f, 1.1f, back ? -2.0f : 0.3f);
     if (const pk::BoxCollider* body = bodyOf(car.object())) {
-        const pk::Vec3 top = body->center + pk::Vec3(0.0f, body->size.y * 0.5f, 0.0f);
         const pk::Vec3 local = glm::inverse(car.rotation()) * (body->object().transform().position() - car.position());
-        eye = local + top + pk::Vec3(0.0f, -0.15f, body->size.z * 0.08f);
+        const pk::Vec3 half = body->size * 0.5f;
+        eye = local + body->center +
+              (back ? pk::Vec3(0.0f, half.y + 0.1f, -half.z + 0.2f) : pk::Vec3(0.0f, half.y - 0.15f, body->size.z * 0.08f));
     }
     const pk::Quat carRot = car.drawnRotation();
-    const float turn = reversing(car) ? 180.0f : 0.0f;
-    const pk::Quat look = carRot * pk::fromEulerDegrees(pk::Vec3(6.0f, turn, 0.0f));
+    const pk::Quat look = carRot * pk::fromEulerDegrees(pk::Vec3(back ? 12.0f : 6.0f, back ? 180.0f : 0.0f, 0.0f));
     return {car.drawnPosition() + carRot * eye, look};
 }
 
@@ -124,6 +162,7 @@ void CameraView::lateUpdate() {
     if (!placed_) {
         highHeading_ = headingOf(car->drawnRotation());
         topHeight_ = topHeight;
+        frame_.reset();
     }
     Pose target;
     switch (wanted) {
@@ -135,8 +174,8 @@ void CameraView::lateUpdate() {
     if (placed_ && wanted != shown_) {
         blendFrom_ = {transform().position(), transform().rotation()};
         blendTime_ = 0.0f;
-        // A view left half-way starts its next blend where the camera is.
         if (wanted == View::High) highHeading_ = headingOf(car->drawnRotation());
+        frame_.reset();
     } else if (!placed_) {
         blendTime_ = blendSeconds;
     }
@@ -156,11 +195,14 @@ void CameraView::lateUpdate() {
 void CameraView::reflect(pk::Reflector<CameraView>& r) {
     r.field("blendSeconds", &CameraView::blendSeconds)
         .field("highDistance", &CameraView::highDistance)
-        .field("highHeight", &CameraView::highHeight)
+        .field("highPitch", &CameraView::highPitch)
         .field("highDamping", &CameraView::highDamping)
         .field("topHeight", &CameraView::topHeight)
         .field("topHeightPerKmh", &CameraView::topHeightPerKmh)
         .field("topMaxHeight", &CameraView::topMaxHeight)
         .field("topDamping", &CameraView::topDamping)
+        .field("frameBayWithin", &CameraView::frameBayWithin)
+        .field("bayWidth", &CameraView::bayWidth)
+        .field("bayLength", &CameraView::bayLength)
         .method("NextView", &CameraView::NextView);
 }
