@@ -13,6 +13,7 @@
 #include "bot/LevelRun.h"
 #include "bot/LevelTime.h"
 #include "level/CarController.h"
+#include "level/UiManager.h"
 #include "level/ParkScore.h"
 #include "platform/engine/Input.h"
 #include "platform/physics/Collider.h"
@@ -116,7 +117,9 @@ public:
         const RouteDriver* bot = route.get();
         const CarController* car = CarController::Instance.get();
         const VehicleCamera* rig = VehicleCamera::Instance.get();
-        if (!bot || !car || !rig || remaining(*bot, car->transform().position()) > 10.0f) return;
+        // Once the level is decided its result screens and replays have the picture.
+        const bool decided = UiManager::Instance && UiManager::Instance->gameOver;
+        if (!bot || !car || !rig || decided || remaining(*bot, car->transform().position()) > 10.0f) return;
         ++checked;
         const pk::SceneObject& camera = rig->object().child(0);
         const pk::Camera* lens = camera.get<pk::Camera>();

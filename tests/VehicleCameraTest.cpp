@@ -408,7 +408,7 @@ TEST_F(CameraViewTest, EachViewStandsWhereItShould) {
     EXPECT_LT(forward().x, -0.95f);
 }
 
-TEST_F(CameraViewTest, AReplaysCopyIsFollowedInTheChaseView) {
+TEST_F(CameraViewTest, AReplaysCopyIsFollowedInTheChaseViewAndASwitchedOffRigHandsTheCameraOver) {
     makeCar();
     VehicleCamera& rig = makeRig();
     run(2);
@@ -418,6 +418,12 @@ TEST_F(CameraViewTest, AReplaysCopyIsFollowedInTheChaseView) {
     run(300);
     EXPECT_NEAR(glm::distance(cameraOf(rig).position(), rig.transform().position()), 0.0f, 1e-3f);
     EXPECT_EQ(views(rig).view(), CameraView::View::Top) << "the choice stays for the player's car";
+
+    // A rig switched off hands the camera over: whoever took it places it.
+    rig.setEnabled(false);
+    rig.object().child(0).transform().setPosition(Vec3(1, 30, 2));
+    run(5);
+    EXPECT_NEAR(glm::distance(cameraOf(rig).position(), Vec3(1, 30, 2)), 0.0f, 1e-4f);
 }
 
 TEST(CustomCamScriptTest, StacksOverTheMainCameraByDepth) {

@@ -150,6 +150,11 @@ CameraView::Pose CameraView::bumper(const pk::Transform& car) const {
 
 void CameraView::lateUpdate() {
     VehicleCamera* follow = rig.get();
+    // A rig switched off has handed the camera to someone else (the park replay).
+    if (follow && !follow->enabled()) {
+        placed_ = false;
+        return;
+    }
     pk::Transform* car = follow ? follow->playerCar() : nullptr;
     if (!car) {
         placed_ = false;

@@ -19,7 +19,8 @@ class CameraClearance;
 //   bumper  the driver's eye over the bonnet, looking back while in reverse.
 // A change of view blends from where the camera was over `blendSeconds`. The choice is
 // stored under "CamView" when the player changes it; absent or unknown means chase. A car
-// other than the player's (the failure replay's copy) is always followed in chase.
+// other than the player's (the failure replay's copy) is always followed in chase; while the
+// rig is switched off the camera is left to whoever switched it off.
 class CameraView : public pk::Component {
     PK_COMPONENT(CameraView)
 public:
