@@ -11,6 +11,7 @@
 
 #include "TextMutation.h"
 #include "platform/engine/Log.h"
+#include "platform/localization/StringTable.h"
 #include "scenes/LevelFile.h"
 #include "scenes/Looks.h"
 
@@ -91,6 +92,37 @@ TEST(LevelFile, MalformedFilesNameWhatIsWrong) {
         EXPECT_NE(parsed.error.find(c.expected), std::string::npos) << parsed.error;
     }
     EXPECT_NE(scenes::loadLevelFile("missing.json").error.find("cannot be read"), std::string::npos);
+}
+
+// Every sign board says something a player reads in either language: its file's key, or the
+// default one where the file names none.
+TEST(LevelFile, EverySignBoardNamesAMessageInBothLanguages) {
+    const auto en = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/en.json");
+    const auto pt = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/pt.json");
+    int boards = 0;
+    for (auto& entry : std::filesystem::directory_iterator(std::string(PARKLINE_DATA_ROOT) + "/levels")) {
+        if (entry.path().extension() != ".json") continue;
+        const auto parsed = scenes::loadLevelFile(entry.path().filename().string());
+        ASSERT_TRUE(parsed.level) << parsed.error;
+        for (const scenes::Prop& prop : parsed.level->props) {
+            if (prop.kind != scenes::Prop::Kind::SignBoard) continue;
+            ++boards;
+            EXPECT_NE(en.find(prop.text), nullptr) << entry.path().filename() << ": " << prop.text;
+            EXPECT_NE(pt.find(prop.text), nullptr) << entry.path().filename() << ": " << prop.text;
+        }
+    }
+    EXPECT_GE(boards, 3);
+    EXPECT_NE(en.find(scenes::Prop::kDefaultSignText), nullptr);
+    EXPECT_NE(pt.find(scenes::Prop::kDefaultSignText), nullptr);
+
+    const std::string base = R"({"name":"x","time":5,"start":{"position":[0,0,0]},"pieces":[{"kind":"ground","position":[0,0,0]}],"parking":{"position":[0,0,0]},"props":[)";
+    const auto plain = scenes::parseLevel(base + R"({"kind":"signBoard","position":[0,0,8]}]})", "a.json");
+    ASSERT_TRUE(plain.level) << plain.error;
+    EXPECT_EQ(plain.level->props[0].text, "sign.default");
+    for (const char* bad : {R"("")", "3"}) {
+        const auto refused = scenes::parseLevel(base + R"({"kind":"signBoard","position":[0,0,8],"text":)" + bad + "}]}", "a.json");
+        EXPECT_NE(refused.error.find("props[0].text"), std::string::npos) << refused.error;
+    }
 }
 
 // The park is scored against the bay a player sees: each level's bay is its painted lines,

@@ -2,9 +2,16 @@
 // malformed tables, and the first-launch language choice that holds the game paused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
 #include "frontend/LocalizationScript.h"
@@ -88,6 +95,51 @@ TEST_F(LocalizationTest, TablesLoadAfterAFrameAndEveryKeyExistsInBothLocales) {
         EXPECT_NE(*en.find(key), *pt.find(key)) << key;
     }
     EXPECT_EQ(*en.find("loading.practice"), "Improve Your Skills");
+}
+
+// What a player reads on the screens comes from the text tables in both languages: every
+// worded label of a screen file carries a key both tables have. The few that do not are
+// names (the game's, the brands'), the language panel written in both languages, and labels
+// their code fills (a list's title from its key, the level label the result screens spell).
+TEST_F(LocalizationTest, EveryWordedLabelOfTheScreensHasAKeyInBothTables) {
+    const auto en = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/en.json");
+    const auto pt = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/pt.json");
+    const std::set<std::string> unkeyed = {
+        "Splash/Logo",              "BadgeTolva/Label",        "BadgeVireo/Label",
+        "BadgeOxbow/Label",         "LanguageSelection/Title", "LanguageSelection/English",
+        "LanguageSelection/Portugese", "LevelList/Title",      "WinScreen/Panel/LevelNum",
+        "LoseScreen/Header/LevelNum"};
+    int labels = 0;
+    for (auto& entry : std::filesystem::directory_iterator(std::string(PARKLINE_DATA_ROOT) + "/screens")) {
+        std::ifstream in(entry.path());
+        const auto file = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(file.is_discarded()) << entry.path();
+        std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& o,
+                                                                               const std::string& at) {
+            const std::string path = at.empty() ? o.value("name", "") : at + "/" + o.value("name", "");
+            std::string text, key;
+            bool localized = false;
+            for (const auto& c : o.value("components", nlohmann::json::array())) {
+                if (c.value("type", "") == "Text") text = c.value("text", "");
+                if (c.value("type", "") == "LocalizedText") {
+                    localized = true;
+                    key = c.value("key", "");
+                }
+            }
+            const bool worded = std::count_if(text.begin(), text.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }) >= 2;
+            if (worded && !unkeyed.count(path)) {
+                ++labels;
+                EXPECT_TRUE(localized) << entry.path().filename() << ": " << path << " \"" << text << "\" has no key";
+                if (localized) {
+                    EXPECT_NE(en.find(key), nullptr) << path << ": " << key;
+                    EXPECT_NE(pt.find(key), nullptr) << path << ": " << key;
+                }
+            }
+            for (const auto& child : o.value("children", nlohmann::json::array())) walk(child, path);
+        };
+        for (const auto& top : file.value("objects", nlohmann::json::array())) walk(top, "");
+    }
+    EXPECT_GE(labels, 40);
 }
 
 TEST_F(LocalizationTest, SwitchingLocaleRewritesEveryLocalizedText) {

@@ -3,6 +3,8 @@
 #include "HeardTest.h"
 #include "LevelRigFixture.h"
 #include "platform/anim/Animator.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "scenes/SplashScene.h"
 
 namespace {
 
@@ -260,7 +262,8 @@ TEST_F(ResultScreensTest, WaysOnFromTheWinScreen) {
             EXPECT_NE(flow().LevelLoading.get(), sceneSet.get()) << "a fresh panel";
             EXPECT_EQ(flow().LevelLoading->parent()->name, "Canvas");
             EXPECT_TRUE(flow().LevelLoading->activeInHierarchy());
-            EXPECT_EQ(flow().LevelLoading->get<LoadingScreen>()->TargetsText->text(), scenes::loadingTargets()[6]);
+            EXPECT_EQ(flow().LevelLoading->get<LoadingScreen>()->TargetsText->text(),
+                      pk::loc::LocalizationSettings::current().text(scenes::loadingTargets()[6]));
         }
         runSeconds(c.wait);
         EXPECT_EQ(engine->activeSceneIndex(), c.sceneAfter);
@@ -290,27 +293,48 @@ TEST_F(ResultScreensTest, WaysOnFromTheLoseScreen) {
     }
 }
 
+// Each level's target is a key of the text tables, shown in the player's language and again
+// when the language changes; the practice path's fixed line is not.
 TEST_F(ResultScreensTest, LoadingTextsForTheMenuAndTheLevels) {
     launchLevel(5);
+    scenes::prepareLocalization();
+    step(1);
     LoadingScreen& screen = *flow().LevelLoading->get<LoadingScreen>();
+    screen.object().setActive(true);  // shown, as a launch shows it
     const auto& targets = scenes::loadingTargets();
     ASSERT_GE(targets.size(), 50u);
-    for (int n : {1, 17, 30, 31, 49}) {
-        EXPECT_FALSE(targets[static_cast<std::size_t>(n)].empty()) << n;
-        screen.assignTargets(n);
-        EXPECT_EQ(screen.TargetsText->text(), targets[static_cast<std::size_t>(n)]);
+    const auto en = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/en.json");
+    const auto pt = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/pt.json");
+    for (const std::string& key : targets) {
+        EXPECT_NE(en.find(key), nullptr) << key;
+        EXPECT_NE(pt.find(key), nullptr) << key;
     }
+    auto& localization = pk::loc::LocalizationSettings::current();
+    for (int n : {1, 17, 30, 31, 40, 49}) {
+        SCOPED_TRACE(n);
+        const std::string& key = targets[static_cast<std::size_t>(n)];
+        ASSERT_NE(en.find(key), nullptr) << key;
+        ASSERT_NE(pt.find(key), nullptr) << key;
+        localization.setSelectedLocale(localization.locale("en"));
+        screen.assignTargets(n);
+        EXPECT_EQ(screen.TargetsText->text(), *en.find(key));
+        localization.setSelectedLocale(localization.locale("pt"));
+        EXPECT_EQ(screen.TargetsText->text(), *pt.find(key)) << "a language change rewrites it";
+    }
+    EXPECT_EQ(*en.find(targets[1]), "Follow the arrows and park in the bay");
     DataManager::Instance->practice = true;
     for (int n : {3, 49}) {
         screen.assignTargets(n);
         EXPECT_EQ(screen.TargetsText->text(), "Improve Your Skills") << n;
     }
+    localization.setSelectedLocale(localization.locale("en"));
+    EXPECT_EQ(screen.TargetsText->text(), "Improve Your Skills") << "no key behind the fixed line";
     DataManager::Instance->practice = false;
     screen.assignTargets(17);
     pk::Log::clear();
     for (int bad : {-1, 50, 1000}) {
         screen.assignTargets(bad);
-        EXPECT_EQ(screen.TargetsText->text(), targets[17]) << "kept for " << bad;
+        EXPECT_EQ(screen.TargetsText->text(), *en.find(targets[17])) << "kept for " << bad;
     }
     EXPECT_TRUE(pk::Log::contains("no target text for entry 50"));
 }

@@ -181,7 +181,8 @@ TEST_F(SettingsDialogTest, MenuCaptionsFollowTheLanguage) {
     }
     ASSERT_GE(captions.size(), 20u);
     std::set<std::string> keys;
-    for (auto* c : captions) keys.insert(c->key);
+    for (auto* c : captions)
+        if (!c->key.empty()) keys.insert(c->key);  // a line given its key when shown (a level's target)
     for (const char* id : {"en", "pt"}) {
         localization.setSelectedLocale(localization.locale(id));
         for (const auto& key : keys) EXPECT_NE(localization.find(key), nullptr) << id << ": " << key;

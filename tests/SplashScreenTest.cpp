@@ -15,6 +15,8 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/engine/Time.h"
+#include "platform/localization/StringTable.h"
+#include "platform/ui/Text.h"
 #include "scenes/SplashScene.h"
 #include "sounds/GameSounds.h"
 
@@ -157,6 +159,26 @@ TEST_F(SplashScreenTest, SplashUndoesAPauseLeftByAnEarlierScene) {
     engine->loadSceneNow(0);
     EXPECT_EQ(pk::Time::timeScale(), 1.0);
     EXPECT_GT(runUntilTap(), 0) << "the intro runs in scaled time";
+}
+
+// "Touch to start" reads in the stored language from the second launch on; the first launch,
+// before any choice, reads in the first locale.
+TEST_F(SplashScreenTest, TouchToStartIsInTheStoredLanguage) {
+    const struct {
+        const char* stored;  // nullptr: the first launch
+        const char* table;
+    } cases[] = {{nullptr, "en"}, {"pt", "pt"}, {"en", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "first launch");
+        const auto table = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/" + c.table + ".json");
+        ASSERT_NE(table.find("splash.touch"), nullptr);
+        store->deleteAll();
+        if (c.stored) store->setString("Language", c.stored);
+        engine.reset();
+        launch();
+        frames(2);
+        EXPECT_EQ(engine->findPath("Splash/TouchToStart")->get<pk::Text>()->text(), *table.find("splash.touch"));
+    }
 }
 
 }  // namespace

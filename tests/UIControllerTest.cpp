@@ -1,5 +1,6 @@
 // The main menu controller: the services it makes, how it reopens after a level, the header,
 // the back action in every panel state, the launches and their shared target.
+#include "platform/localization/LocalizationSettings.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,7 +229,8 @@ TEST_F(MenuTest, LaunchesWaitTwoSecondsBehindTheLoadingPanel) {
         data().practice = c.practice;
         c.press(menu());
         EXPECT_TRUE(active("Canvas/LevelLoading"));
-        EXPECT_EQ(loadingText(), c.text);
+        // The targets are keys of the text tables, shown in the language of the moment.
+        EXPECT_EQ(loadingText(), pk::loc::LocalizationSettings::current().text(c.text));
         seconds(1.9);
         EXPECT_EQ(scene(), kMainMenu);
         seconds(0.5);

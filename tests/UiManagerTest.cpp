@@ -1,4 +1,5 @@
 // The level flow: what a decided level stores, when its screen opens, and the ways out.
+#include "platform/localization/LocalizationSettings.h"
 #include "LevelRigFixture.h"
 
 namespace {
@@ -210,7 +211,8 @@ TEST_F(UiManagerTest, NextLevelWaitsTwoSecondsThenLoadsAsynchronously) {
     launchLevel(9);
     flow().NextLevel();
     EXPECT_EQ(flow().pendingLevel(), 10);
-    EXPECT_EQ(text("Canvas/LevelLoading/Target").text(), scenes::loadingTargets()[10]);
+    EXPECT_EQ(text("Canvas/LevelLoading/Target").text(),
+              pk::loc::LocalizationSettings::current().text(scenes::loadingTargets()[10]));
     runSeconds(1.95);
     EXPECT_EQ(engine->activeSceneIndex(), 9) << "2 s before the load starts";
     runSeconds(0.2);
@@ -247,7 +249,7 @@ TEST_F(UiManagerTest, NextLevelTargets) {
         if (c.scAfter >= 0) {
             EXPECT_EQ(DataManager::Instance->selectedcar, c.scAfter) << "cached fields reloaded";
         }
-        EXPECT_EQ(text("Canvas/LevelLoading/Target").text(), c.loadingText);
+        EXPECT_EQ(text("Canvas/LevelLoading/Target").text(), pk::loc::LocalizationSettings::current().text(c.loadingText));
         runSeconds(2.2);
         EXPECT_EQ(engine->activeSceneIndex(), c.target);
     }

@@ -14,6 +14,10 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Button.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "platform/localization/StringTable.h"
+#include "platform/ui/Text.h"
+#include "scenes/SplashScene.h"
 #include "scenes/WorldRig.h"
 #include "world/Barrior.h"
 #include "world/Df.h"
@@ -161,7 +165,7 @@ protected:
     // The board at the origin facing +Z, a UI canvas, and a car far behind it.
     void SetUp() override {
         WorldProps::SetUp();
-        board = &scenes::buildSignBoard(scenes::Pose{}, 20.0f, pauseAfter);
+        board = &scenes::buildSignBoard(scenes::Pose{}, 20.0f, "sign.barriers", pauseAfter);
         sign = board->get<SignBoards>();
         canvas = &pk::create("Canvas");
         canvas->tag = "Canvas";
@@ -249,6 +253,33 @@ TEST_F(SignBoardTest, TouchResumesOnlyAPausedGame) {
     EXPECT_TRUE(canvas->activeSelf());
     EXPECT_FALSE(shown());
     EXPECT_FALSE(board->activeSelf()) << "shown at most once";
+}
+
+// While the game waits for the touch the board says something and how to go on, in the
+// player's language, and both go with the sign.
+TEST_F(SignBoardTest, TheWaitShowsTheMessageAndTapToContinueInTheLanguage) {
+    scenes::prepareLocalization();
+    auto& localization = pk::loc::LocalizationSettings::current();
+    frames(1);
+    pk::SceneObject* message = sign->camera->find("SignMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->activeInHierarchy()) << "nothing before the sign";
+    EXPECT_EQ(sign->text, "sign.barriers");
+    driveIn(0.0f);
+    sign->pauseScene();
+    ASSERT_TRUE(message->activeInHierarchy());
+    auto line = [&](const char* path) { return message->find(path)->get<pk::Text>()->text(); };
+    for (const char* id : {"en", "pt", "en"}) {
+        SCOPED_TRACE(id);
+        localization.setSelectedLocale(localization.locale(id));
+        const auto table = pk::loc::StringTable::fromFile(std::string(PARKLINE_DATA_ROOT) + "/texts/" + id + ".json");
+        EXPECT_EQ(line("Board/Message"), *table.find("sign.barriers"));
+        EXPECT_EQ(line("Board/TapToContinue"), *table.find("sign.tapToContinue"));
+    }
+    EXPECT_EQ(line("Board/TapToContinue"), "Tap to continue");
+    pk::Input::setPointer(true);
+    frames(1);
+    EXPECT_FALSE(message->activeInHierarchy());
 }
 
 class SignBoardPausing : public SignBoardTest {

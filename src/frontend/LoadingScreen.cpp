@@ -7,6 +7,8 @@
 #include "level/StarRuleBook.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "platform/localization/LocalizedText.h"
 
 void LoadingScreen::showStars(int buildIndex) {
     pk::Text* text = StarsText.get();
@@ -22,7 +24,9 @@ void LoadingScreen::assignTargets(int i) {
         pk::Log::error("LoadingScreen on \"" + object().path() + "\" has no text to show its target in");
         return;
     }
+    auto* localized = TargetsText->object().get<pk::loc::LocalizedText>();
     if (DataManager::Instance && DataManager::Instance->practice) {
+        if (localized) localized->setKey("");  // a fixed line: no key rewrites it
         TargetsText->setText(kPracticeText);
         return;
     }
@@ -32,7 +36,10 @@ void LoadingScreen::assignTargets(int i) {
                        std::to_string(i) + " (it has " + std::to_string(targets.size()) + ")");
         return;
     }
-    TargetsText->setText(targets[static_cast<std::size_t>(i)]);
+    // Each entry is a key of the text tables; the line follows the player's language.
+    const std::string& key = targets[static_cast<std::size_t>(i)];
+    TargetsText->setText(pk::loc::LocalizationSettings::current().text(key));
+    if (localized) localized->setKey(key);
 }
 
 void LoadingScreen::update() {

@@ -12,7 +12,8 @@
 class LoadingScreen : public pk::Component {
     PK_COMPONENT(LoadingScreen)
 public:
-    std::vector<std::string> targets;  // entry n: main level n's target; entry 49: the city's
+    // Keys of the text tables: entry n, main level n's target; entry 49, the city's.
+    std::vector<std::string> targets;
     pk::Ref<pk::Text> TargetsText;
     pk::Ref<pk::Text> StarsText;  // the level's three-star park, when the level earns stars
     pk::Ref<pk::Image> Bar;

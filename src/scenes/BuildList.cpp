@@ -68,6 +68,9 @@ void makeLongLivedServices() {
     if (!AdsManager::Instance) pk::keep(pk::instantiate(adsManagerTemplate()));
     if (!DataManager::Instance) pk::keep(pk::instantiate(dataManagerTemplate()));
     if (!AudioManager::Instance) pk::keep(pk::instantiate(soundManagerTemplate()));
+    // The menu's language script is not made on this road: the level's texts still read in
+    // the stored language.
+    prepareLocalization();
 }
 
 }  // namespace scenes

@@ -273,7 +273,7 @@ void buildLevel(const LevelDescription& level) {
     for (const Prop& prop : level.props) {
         switch (prop.kind) {
             case Prop::Kind::Barrier: buildBoomBarrier(prop.pose.position, prop.delay, prop.pose.rotation); break;
-            case Prop::Kind::SignBoard: buildSignBoard(prop.pose, prop.rayDistance); break;
+            case Prop::Kind::SignBoard: buildSignBoard(prop.pose, prop.rayDistance, prop.text); break;
             case Prop::Kind::Tutorial: {
                 pk::SceneObject* forward = controls.right.accelerator.get();
                 pk::SceneObject* brake = controls.right.brake.get();

@@ -278,6 +278,10 @@ LevelDescription parse(const Json& root) {
             if (member(j, "position")) prop.pose = pose(j, where);
             if (const Json* d = member(j, "delay")) prop.delay = number(*d, where + ".delay", 0.0f, 600.0f);
             if (const Json* d = member(j, "rayDistance")) prop.rayDistance = number(*d, where + ".rayDistance", 0.0f, 10000.0f);
+            if (const Json* t = member(j, "text")) {
+                prop.text = text(*t, where + ".text");
+                if (prop.text.empty()) fail(where + ".text", "expected the key of the board's message");
+            }
             level.props.push_back(prop);
         }
     }

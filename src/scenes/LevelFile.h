@@ -67,6 +67,9 @@ struct Prop {
     Pose pose;
     float delay = 0.0f;         // a boom barrier's time down
     float rayDistance = 20.0f;  // a sign board's ray
+    std::string text = kDefaultSignText;  // a sign board's message: a key of the text tables
+
+    static constexpr const char* kDefaultSignText = "sign.default";
 };
 
 struct Traffic {

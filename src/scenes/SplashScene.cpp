@@ -4,7 +4,9 @@
 #include "frontend/LocalizationScript.h"
 #include "frontend/SplashScreen.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Names.h"
 #include "platform/engine/ScreenBuilder.h"
+#include "platform/engine/Settings.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "scenes/ScreenFiles.h"
 #include "scenes/ServiceTemplates.h"
@@ -16,8 +18,25 @@ pk::loc::Locale englishLocale() { return {"en", "English"}; }
 pk::loc::Locale portugueseLocale() { return {"pt", "Português"}; }
 }  // namespace
 
+void prepareLocalization() {
+    auto& localization = pk::loc::LocalizationSettings::current();
+    localization.setTableFolder(std::string(PARKLINE_DATA_ROOT) + "/texts");
+    localization.addLocale(englishLocale());
+    localization.addLocale(portugueseLocale());
+    localization.initialize();
+    if (!pk::settings().hasKey("Language")) return;
+    // Read as the language script reads it.
+    const std::string stored = pk::settings().getString("Language");
+    if (pk::contains(stored, "pt"))
+        localization.setSelectedLocale(portugueseLocale());
+    else if (pk::contains(stored, "en"))
+        localization.setSelectedLocale(englishLocale());
+}
+
 void buildSplash(pk::Scene&) {
     pk::BuildScope scope;
+    // "Touch to start" in the player's language.
+    prepareLocalization();
     // The sound player the intro asks on every sound; it keeps itself, so the menu that
     // follows finds it and makes none.
     if (!AudioManager::Instance) pk::instantiate(soundManagerTemplate());
@@ -26,10 +45,7 @@ void buildSplash(pk::Scene&) {
 
 pk::SceneObject& buildLocalization(pk::SceneObject& canvas) {
     pk::BuildScope scope;
-    auto& localization = pk::loc::LocalizationSettings::current();
-    localization.setTableFolder(std::string(PARKLINE_DATA_ROOT) + "/texts");
-    localization.addLocale(englishLocale());
-    localization.addLocale(portugueseLocale());
+    prepareLocalization();
 
     // A script kept from an earlier load of this scene is the one script: no second one is made
     // (it would pause the game again), and once a language is applied the panel is built hidden.

@@ -20,4 +20,10 @@ void buildSplash(pk::Scene& scene);
 // the script's object.
 pk::SceneObject& buildLocalization(pk::SceneObject& canvas);
 
+// Configures the localisation package (its two locales and their tables), begins its start-up
+// and chooses the stored "Language" when there is one, so every scene's texts read in the
+// player's language from the splash on; the first launch stays on the first locale until
+// the language panel is answered. Safe to call again.
+void prepareLocalization();
+
 }  // namespace scenes

@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenBuilder.h"
+#include "platform/localization/LocalizedText.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/traffic/TrafficController.h"
@@ -98,7 +99,8 @@ pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotat
     return root;
 }
 
-pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pauseAfter, pk::SceneObject* parent) {
+pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, const std::string& text, float pauseAfter,
+                                pk::SceneObject* parent) {
     pk::BuildScope scope;
     auto& root = pk::create("SignBoard", parent);
     place(root, pose.position, pose.rotation);
@@ -120,6 +122,16 @@ pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pause
     camera.transform().setLocalPosition(pk::Vec3(0.0f, 2.0f, -3.0f));
     camera.add<pk::Animator>().setController(signCameraController(pauseAfter));
     camera.add<SignPauseCue>().board = &board;
+    // What the waiting game says: the board's message and how to go on, over the sign.
+    board.text = text;
+    if (pk::SceneObject* message = pk::ScreenBuilder::build(screenPath("SignBoard"), &camera).top("SignMessage")) {
+        pk::SceneObject* line = message->find("Board/Message");
+        auto* localized = line ? line->get<pk::loc::LocalizedText>() : nullptr;
+        if (localized)
+            localized->setKey(text);
+        else
+            pk::Log::error("Sign board: the message screen has no Board/Message text to show \"" + text + "\"");
+    }
     camera.setActive(false);
     board.camera = camera;
 

@@ -47,8 +47,10 @@ pk::SceneObject& buildBoomBarrier(pk::Vec3 position, float delay, pk::Vec3 rotat
 //   "SignCamera"  inactive until the sign is shown (the board's `camera`); its Animator plays
 //                 "Show" and, when pauseAfter >= 0, calls pauseScene that many seconds in
 //                 (through the SignPauseCue beside it). pauseAfter < 0: nothing pauses.
-pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, float pauseAfter = 1.0f,
-                                pk::SceneObject* parent = nullptr);
+//                 It holds "SignMessage" (data/screens/SignBoard.json): the board's message,
+//                 the text of key `text`, and "Tap to continue", shown with the sign.
+pk::SceneObject& buildSignBoard(const Pose& pose, float rayDistance, const std::string& text,
+                                float pauseAfter = 1.0f, pk::SceneObject* parent = nullptr);
 
 // Under `car`: "BrakeLights" with Df, holding "Lights" (the brake-light object, inactive).
 pk::SceneObject& buildBrakeLights(pk::SceneObject& car);

@@ -56,5 +56,6 @@ void SignBoards::reflect(pk::Reflector<SignBoards>& r) {
     r.method("pauseScene", &SignBoards::pauseScene)
         .field("rayDistance", &SignBoards::rayDistance)
         .field("camera", &SignBoards::camera)
+        .field("text", &SignBoards::text)
         .field("canvas", &SignBoards::canvas);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/engine/Engine.h"
 
 // A road sign that, when the player car's body drives into it heading at its target, hides
@@ -13,6 +15,7 @@ public:
 
     float rayDistance = 0.0f;        // metres
     pk::Ref<pk::SceneObject> camera;  // the sign's own camera; inactive until the sign is shown
+    std::string text;                 // the key of the message shown with the sign
 
     void onTriggerEnter(const pk::TriggerContact& other) override;
     void update() override;
