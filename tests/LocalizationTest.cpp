@@ -108,7 +108,7 @@ TEST_F(LocalizationTest, EveryWordedLabelOfTheScreensHasAKeyInBothTables) {
         "Splash/Logo",              "BadgeTolva/Label",        "BadgeVireo/Label",
         "BadgeOxbow/Label",         "LanguageSelection/Title", "LanguageSelection/English",
         "LanguageSelection/Portugese", "LevelList/Title",      "WinScreen/Panel/LevelNum",
-        "LoseScreen/Header/LevelNum"};
+        "LoseScreen/Header/LevelNum", "LoseScreen/ReplayControls/Pause/Text", "LoseScreen/ReplayControls/View/Text"};
     int labels = 0;
     for (auto& entry : std::filesystem::directory_iterator(std::string(PARKLINE_DATA_ROOT) + "/screens")) {
         std::ifstream in(entry.path());
