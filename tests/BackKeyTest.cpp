@@ -9,6 +9,7 @@
 #include "DriverPlayFixture.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "services/AdsManager.h"
 
 namespace {
@@ -74,6 +75,21 @@ TEST_F(BackKeyTest, ADialogClosesAsItsOwnCloseDoes) {
     back();
     EXPECT_FALSE(shown("Canvas/SettingsDialog"));
     EXPECT_FALSE(shown("Canvas/ExitPannel")) << "one press, one step";
+}
+
+TEST_F(BackKeyTest, TheOpenLanguageListClosesWithoutAPick) {
+    menu();
+    press("Canvas/Body/SettingsButton");
+    frames(1);
+    pk::Dropdown& list = *engine->findPath("Canvas/SettingsDialog/LangDropDown")->get<pk::Dropdown>();
+    list.show();  // as a tap on it opens it
+    const int chosen = list.value();
+    back();
+    EXPECT_FALSE(list.expanded());
+    EXPECT_EQ(list.value(), chosen);
+    EXPECT_TRUE(shown("Canvas/SettingsDialog")) << "one press, one step";
+    back();
+    EXPECT_FALSE(shown("Canvas/SettingsDialog"));
 }
 
 TEST_F(BackKeyTest, TheDailyRewardTakesThePlainClaim) {

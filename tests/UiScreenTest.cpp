@@ -241,6 +241,15 @@ TEST_F(UiScreenTest, ADropdownOpensItsListAndPicksARow) {
     ui.up(0, {50, 50});
     EXPECT_EQ(ui.openDropdown(), nullptr);
     EXPECT_EQ(dropdown.value(), 1);
+    // The widget says whether its list is open; closed by the game, the next touch is not the list's.
+    ui.down(0, {960, 540});
+    ui.up(0, {960, 540});
+    EXPECT_TRUE(dropdown.expanded());
+    dropdown.hide();
+    EXPECT_EQ(ui.openDropdown(), nullptr);
+    ui.down(0, {960, 540 + 50 + 100 + 50});
+    ui.up(0, {960, 540 + 50 + 100 + 50});
+    EXPECT_EQ(dropdown.value(), 1);
 }
 
 // A horizontal view 800 wide over content 2000 wide holding ten 200-wide buttons.

@@ -59,6 +59,11 @@ void BackKey::back() {
         if (pk::Button* close = pk::ads::MobileAds::fullScreenClose()) close->click();
         return;
     }
+    for (const auto& list : lists)
+        if (list && list->expanded()) {
+            list->hide();
+            return;
+        }
     for (const auto& wait : waits)
         if (wait && wait->activeInHierarchy()) return;
     for (const auto& button : buttons)
@@ -69,5 +74,5 @@ void BackKey::back() {
 }
 
 void BackKey::reflect(pk::Reflector<BackKey>& r) {
-    r.field("buttons", &BackKey::buttons).field("waits", &BackKey::waits).method("back", &BackKey::back);
+    r.field("lists", &BackKey::lists).field("buttons", &BackKey::buttons).field("waits", &BackKey::waits).method("back", &BackKey::back);
 }

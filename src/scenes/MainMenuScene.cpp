@@ -102,11 +102,13 @@ void buildNativeAdPanel(pk::SceneObject& parent, UIController& menu) {
     menu.adAdvertiser = part<pk::Text>(panel, "Advertiser");
 }
 
-// The back key answers as the button on top would: a dialog's close or No (the daily reward
-// takes the plain claim, as its offer is already spent once shown), else the header's back.
-// It waits while a language is still to be picked and while a level is loading.
-void buildBackKey(pk::SceneObject& canvas) {
+// The back key answers as the control on top would: the open language list closes, a
+// dialog's close or No (the daily reward takes the plain claim, as its offer is already spent
+// once shown), else the header's back. It waits while a language is still to be picked on
+// the first launch and while a level is loading.
+void buildBackKey(pk::SceneObject& canvas, UIController& menu) {
     auto& key = pk::create("BackKey").add<BackKey>();
+    key.lists.push_back(menu.LangDropDown);
     for (const char* path : {"ExitPannel/No", "SettingsDialog/ControlsView/Back", "SettingsDialog/Close",
                              "DailyRewardPannel/Claim", "Header/BackButton"})
         key.buttons.push_back(part<pk::Button>(&canvas, path));
@@ -180,7 +182,7 @@ void buildMainMenu(pk::Scene&) {
     menu.LevelLoading = loading;
 
     buildLocalization(canvas);
-    buildBackKey(canvas);
+    buildBackKey(canvas, menu);
 }
 
 }  // namespace scenes

@@ -28,6 +28,13 @@ public:
     void addOptions(const std::vector<std::string>& more);
     void clearOptions() { setOptions({}); }
 
+    // Its list is open: a touch opened it; a pick, a touch elsewhere or hide() closes it.
+    bool expanded() const { return expanded_; }
+    void show() { assignMarked(expanded_, true); }
+    void hide() { assignMarked(expanded_, false); }
+    // A drop-down that goes out of sight takes its list with it.
+    void onDisable() override { hide(); }
+
     static void reflect(Reflector<Dropdown>& r);
 
 private:
@@ -36,6 +43,7 @@ private:
 
     int value_ = 0;
     std::vector<std::string> options_;
+    bool expanded_ = false;
 };
 
 }  // namespace pk

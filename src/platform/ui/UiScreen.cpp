@@ -76,7 +76,7 @@ void UiScreen::down(int finger, Vec2 at) {
     publishPointer();
 
     // An open list takes the next touch: a row picks, anywhere else closes it.
-    if (SceneObject* open = openDropdown_.get()) {
+    if (SceneObject* open = openDropdown()) {
         const UiNode* node = layout().find(open);
         auto* dropdown = open->get<Dropdown>();
         if (node && dropdown) {
@@ -88,7 +88,7 @@ void UiScreen::down(int finger, Vec2 at) {
                 return;
             }
         }
-        openDropdown_ = Ref<SceneObject>();
+        closeDropdown();
         fingers_[finger] = Finger{};
         return;
     }
@@ -188,7 +188,10 @@ void UiScreen::up(int finger, Vec2 at) {
             if (hit(at) != target) break;
             if (f.kind == Kind::Button) target->get<Button>()->click();
             if (f.kind == Kind::Toggle) target->get<Toggle>()->setIsOn(!target->get<Toggle>()->isOn());
-            if (f.kind == Kind::Dropdown) openDropdown_ = f.target;
+            if (f.kind == Kind::Dropdown) {
+                openDropdown_ = f.target;
+                target->get<Dropdown>()->show();
+            }
             break;
         case Kind::DropdownList: {
             const UiNode* node = layout().find(target);
@@ -197,12 +200,25 @@ void UiScreen::up(int finger, Vec2 at) {
                 const int row = static_cast<int>((at.y - node->rect.y - node->rect.h) / node->rect.h);
                 if (row >= 0 && row < static_cast<int>(dropdown->options().size())) dropdown->setValue(row);
             }
-            openDropdown_ = Ref<SceneObject>();
+            closeDropdown();
             break;
         }
         default:
             break;
     }
+}
+
+SceneObject* UiScreen::openDropdown() const {
+    // The game may have closed the list itself (the back key): it is open while it says so.
+    SceneObject* open = openDropdown_.get();
+    const Dropdown* dropdown = open ? open->get<Dropdown>() : nullptr;
+    return dropdown && dropdown->expanded() ? open : nullptr;
+}
+
+void UiScreen::closeDropdown() {
+    if (SceneObject* open = openDropdown_.get())
+        if (auto* dropdown = open->get<Dropdown>()) dropdown->hide();
+    openDropdown_ = Ref<SceneObject>();
 }
 
 HoldButton* UiScreen::holdOf(SceneObject* object) {

@@ -44,7 +44,7 @@ public:
     SceneObject* topAt(Vec2 at);
     // The object drawn pressed now, and the open drop-down (nullptr when none).
     SceneObject* pressed() const;
-    SceneObject* openDropdown() const { return openDropdown_.get(); }
+    SceneObject* openDropdown() const;
 
 private:
     enum class Kind { None, Button, Hold, Toggle, Slider, Scrollbar, Scroll, Dropdown, DropdownList };
@@ -62,6 +62,7 @@ private:
     void drag(Finger& f, Vec2 at);
     static void springBack(SceneObject& target);
     void publishPointer();
+    void closeDropdown();
 
     Vec2 screen_{1280.0f, 720.0f};
     SafeInsets safe_;
