@@ -7,6 +7,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 
 namespace {
@@ -278,6 +279,70 @@ TEST_F(EngineTest, TimeScaleZeroStopsPhysicsStepsButNotFrames) {
     EXPECT_EQ(p.lateFrames, 90);
     pk::Time::setTimeScale(-1.0);
     EXPECT_EQ(pk::Time::timeScale(), 0.0);
+}
+
+// Counts the frames a routine of its own resumes on, and its waits of a second.
+class Ticker : public pk::Component {
+    PK_COMPONENT(Ticker)
+public:
+    void start() override {
+        startRoutine("frames", everyFrame());
+        startRoutine("seconds", everySecond());
+    }
+    int frameWakes = 0, secondWakes = 0;
+
+private:
+    pk::Routine everyFrame() {
+        for (;;) {
+            co_await pk::nextFrame();
+            ++frameWakes;
+        }
+    }
+    pk::Routine everySecond() {
+        for (;;) {
+            co_await pk::seconds(1.0);
+            ++secondWakes;
+        }
+    }
+};
+
+TEST_F(EngineTest, AHeldGameRunsOnlyWhatIsKeptAcrossScenes) {
+    auto& scene = pk::create("InScene");
+    auto& inScene = scene.add<Probe>();
+    auto& ticker = scene.add<Ticker>();
+    auto& service = pk::create("Service");
+    pk::keep(service);
+    auto& kept = service.add<Probe>();
+    frames(60);
+    bool cover = false;
+    const int hold = engine.addHold([&] { return cover; });
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "covered" : "in the background");
+        if (way == 0)
+            cover = true;
+        else
+            pk::Application::notifyPause(true);
+        const int steps = inScene.steps, framesSeen = inScene.frames, late = inScene.lateFrames;
+        const int wakes = ticker.frameWakes, seconds = ticker.secondWakes, keptFrames = kept.frames;
+        const double time = pk::Time::time();
+        frames(180);
+        EXPECT_TRUE(engine.held());
+        EXPECT_EQ(inScene.steps, steps);
+        EXPECT_EQ(inScene.frames, framesSeen);
+        EXPECT_EQ(inScene.lateFrames, late);
+        EXPECT_EQ(ticker.frameWakes, wakes);
+        EXPECT_EQ(ticker.secondWakes, seconds);
+        EXPECT_EQ(pk::Time::time(), time) << "no game time passes";
+        EXPECT_EQ(pk::Time::timeScale(), 1.0) << "and the time scale is left alone";
+        EXPECT_EQ(kept.frames, keptFrames + 180) << "what is kept goes on";
+        cover = false;
+        pk::Application::notifyPause(false);
+        frames(60);
+        EXPECT_FALSE(engine.held());
+        EXPECT_EQ(inScene.steps, steps + 50);
+        EXPECT_EQ(ticker.secondWakes, seconds + 1);
+    }
+    engine.removeHold(hold);
 }
 
 class Thrower : public pk::Component {

@@ -670,7 +670,8 @@ void Engine::frame(double dt) {
     // 1. scene change
     applySceneChange();
 
-    // 2. input, then the main-thread queue and the application's notices
+    // 2. input, then the main-thread queue and the application's notices, then whether the
+    // game is held this frame
     Input::latch();
     drainPosted();
     deliverPauseNotices();
