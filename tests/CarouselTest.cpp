@@ -9,6 +9,7 @@
 #include "platform/engine/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Scrollbar.h"
+#include "platform/ui/UiScreen.h"
 
 namespace {
 
@@ -103,6 +104,53 @@ TEST_F(CarouselTest, CardButtonFindsItsIndexByName) {
     frames(5);
     EXPECT_EQ(carousel().selectedCard(), 0);
     EXPECT_EQ(count(canvas(), "trigger:ParkingLot"), 0);
+}
+
+// A finger swiped across the cards moves the carousel as its scrollbar does: the card under
+// the position grows while the finger is down, and the row snaps to it when let go. A dimmed
+// card under the finger is never pressed.
+TEST_F(CarouselTest, ASwipeAcrossTheCardsMovesTheCarousel) {
+    pk::UiScreen ui;
+    ui.setScreen({1920, 1080});
+    settle();
+    auto centre = [&](int card) { return ui.layout().find(&panels.cards[card]->object())->rect.centre(); };
+    int clicks = 0;
+    for (auto& card : panels.cards) card->onClick.addListener([&] { ++clicks; });
+
+    // From the first card, leftwards by one card's spacing: the second comes up.
+    const pk::Vec2 from = centre(0);
+    ui.down(0, from);
+    for (int i = 1; i <= 10; ++i) {
+        ui.move(0, from - pk::Vec2(54.0f * i, 0.0f));
+        frames(1);
+    }
+    EXPECT_GT(bar().value(), 0.4f);
+    EXPECT_EQ(carousel().selectedCard(), 1) << "while the finger is down";
+    ui.up(0, from - pk::Vec2(540.0f, 0.0f));
+    frames(240);
+    EXPECT_NEAR(bar().value(), 0.5f, 0.02f) << "snapped to the card swiped to";
+    EXPECT_TRUE(pageShown(1));
+    EXPECT_EQ(clicks, 0) << "a swipe presses nothing";
+
+    // Back to the right from the dimmed last card: the first comes back.
+    const pk::Vec2 dimmed = centre(2);
+    ASSERT_FALSE(panels.cards[2]->interactable);
+    ui.down(0, dimmed);
+    for (int i = 1; i <= 20; ++i) {
+        ui.move(0, dimmed + pk::Vec2(60.0f * i, 0.0f));
+        frames(1);
+    }
+    ui.up(0, dimmed + pk::Vec2(1200.0f, 0.0f));
+    frames(240);
+    EXPECT_NEAR(bar().value(), 0.0f, 0.02f);
+    EXPECT_EQ(carousel().selectedCard(), 0);
+
+    // A tap on a dimmed card does nothing.
+    ui.down(0, centre(1));
+    ui.up(0, centre(1));
+    frames(120);
+    EXPECT_EQ(carousel().selectedCard(), 0);
+    EXPECT_EQ(clicks, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/Scrollbar.h"
 
 namespace pk {
 
@@ -28,11 +29,12 @@ std::optional<ScrollRect::Axis> ScrollRect::measure(int axis) const {
 
 std::optional<float> ScrollRect::travel(int axis) const {
     auto m = measure(axis);
-    if (!m) return std::nullopt;
+    if (!m) return swipeLength > 0.0f ? std::optional<float>(swipeLength) : std::nullopt;
     return m->range;
 }
 
 Vec2 ScrollRect::normalizedPosition() const {
+    if (horizontalScrollbar) x_ = horizontalScrollbar->value();
     for (int axis = 0; axis < 2; ++axis)
         if (auto m = measure(axis); m && m->range > 0.0f) (axis == 0 ? x_ : y_) = std::clamp(-m->near / m->range, 0.0f, 1.0f);
     return Vec2(x_, y_);
@@ -59,6 +61,7 @@ void ScrollRect::store(Vec2 p) {
     x_ = p.x;
     y_ = p.y;
     place(p);
+    if (horizontalScrollbar) horizontalScrollbar->setValue(p.x);
     onValueChanged.invokeAt("ScrollRect on \"" + object().path() + "\"", p);
 }
 
@@ -72,6 +75,8 @@ void ScrollRect::reflect(Reflector<ScrollRect>& r) {
         .field("horizontal", &ScrollRect::horizontal)
         .field("vertical", &ScrollRect::vertical)
         .field("content", &ScrollRect::content)
+        .field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
+        .field("swipeLength", &ScrollRect::swipeLength)
         .method("setHorizontalNormalizedPosition", &ScrollRect::setHorizontalNormalizedPosition)
         .method("setVerticalNormalizedPosition", &ScrollRect::setVerticalNormalizedPosition)
         .method("stopMovement", &ScrollRect::stopMovement);

@@ -6,6 +6,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Scrollbar.h"
 #include "platform/ui/WidgetEvent.h"
 
 namespace pk {
@@ -22,6 +23,13 @@ class ScrollRect : public Component {
     PK_COMPONENT(ScrollRect)
 public:
     Ref<RectTransform> content;
+    // A scrollbar the horizontal position is kept in: the view reads its position from the bar
+    // and a swipe of the view moves the bar, so either way the two agree (a row whose own
+    // logic follows the bar, such as the front page's mode cards).
+    Ref<Scrollbar> horizontalScrollbar;
+    // With no content to measure, how far (reference units) a swipe carries the view from one
+    // end to the other; 0: the view's own size.
+    float swipeLength = 0.0f;
     Vec2 velocity{0.0f, 0.0f};
     bool horizontal = true;
     bool vertical = true;
@@ -38,7 +46,7 @@ public:
     void stopMovement() { velocity = Vec2(0.0f, 0.0f); }
 
     // How far the content travels along x (axis 0) or y (axis 1) between positions 0 and 1,
-    // in reference units; nothing when the view or content is not sized along that axis.
+    // in reference units; without a sized content, swipeLength when set, else nothing.
     std::optional<float> travel(int axis) const;
 
     static void reflect(Reflector<ScrollRect>& r);
