@@ -3,6 +3,8 @@
 // holds, drags, a picture in front stopping the touch).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/ui/Button.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenDensity.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Slider.h"
@@ -342,6 +345,65 @@ TEST_F(ScrollViewTest, ASwipeMovesTheContentWithTheFingerAndDoesNotClick) {
     EXPECT_FLOAT_EQ(view.horizontalNormalizedPosition(), 1.0f);
     EXPECT_NEAR(cellX(9) + 200, 960 + 400, 0.5f);
     EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiScreenTest, TheLayoutIsMadeAgainOnlyWhenSomethingItReadsChanged) {
+    canvas.add<pk::RectTransform>();
+    auto& panel = pk::create("Panel", &canvas);
+    auto& box = rect(panel, {0, 0}, {0, 0}, {0, 0}, {200, 100}, {10, 10});
+    panel.add<pk::Image>();
+    auto& label = pk::create("Label", &panel);
+    label.add<pk::Text>();
+    const pk::Vec2 screen(1920, 1080);
+    placed(panel, screen);
+    const auto made = [&] { return ui.lastLayout().layoutsMade(); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool relaid;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"a text's words", [&] { label.get<pk::Text>()->setText("Hello"); }, false},
+        {"a box moved", [&] { box.anchoredPosition = pk::Vec2(50, 10); }, true},
+        {"a box resized", [&] { box.sizeDelta = pk::Vec2(300, 100); }, true},
+        {"a widget scaled", [&] { panel.transform().setLocalScale(pk::Vec3(0.5f, 0.5f, 1)); }, true},
+        {"a finger's least size", [&] { box.minMm = 9.0f; }, true},
+        {"the screen's density", [&] { pk::ScreenDensity::setCalibration(6.0f); }, true},
+        {"switched off", [&] { label.setActive(false); }, true},
+        {"switched on", [&] { label.setActive(true); }, true},
+        {"a widget added", [&] { pk::create("New", &canvas).add<pk::Image>(); }, true},
+        {"moved to another parent", [&] { label.setParent(&canvas); }, true},
+        {"the screen's size", [&] { ui.setScreen(pk::Vec2(1280, 720)); }, true},
+        {"the safe area", [&] { ui.setSafeInsets(pk::SafeInsets{40, 0, 40, 0}); }, true},
+    };
+    for (const Case& c : cases) {
+        ui.layout();
+        const auto before = made();
+        c.change();
+        ui.layout();
+        EXPECT_EQ(made() != before, c.relaid) << c.what;
+        ui.layout();
+        EXPECT_EQ(made(), before + (c.relaid ? 1u : 0u)) << c.what << ": made once, then kept";
+    }
+    // What the kept layout answers is the change's: the box at its new place and size.
+    pk::ScreenDensity::setCalibration(0.0f);
+    box.minMm = 0.0f;
+    ui.setSafeInsets({});
+    ui.setScreen(screen);
+    const pk::UiNode* node = ui.layout().find(&panel);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(node->rect.w, 150.0f, 0.5f) << "300 wide at half scale";
+
+    // Destroyed: gone from the next layout.
+    const pk::SceneObject* gone = &label;
+    pk::destroy(label);
+    engine.frame(0.0);
+    EXPECT_EQ(ui.layout().find(gone), nullptr);
 }
 
 }  // namespace

@@ -10,10 +10,13 @@ namespace pk {
 
 namespace {
 std::uint64_t changes = 0;
+std::uint64_t treeChanges = 0;
 }  // namespace
 
 std::uint64_t changeSerial() { return changes; }
 void noteChange() { ++changes; }
+std::uint64_t treeSerial() { return treeChanges; }
+void noteTreeChange() { ++treeChanges; }
 
 Component::~Component() { stopAllRoutines(); }
 

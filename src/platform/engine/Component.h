@@ -126,4 +126,10 @@ constexpr unsigned frameStepsOf(F, U, L) {
 std::uint64_t changeSerial();
 void noteChange();
 
+// Grows with every change to the shape of the scene trees: an object made, destroyed,
+// reparented, kept or its active flag flipped, a component added or destroyed. What is worked
+// out from the trees alone (the UI's layout) is still good while it reads the same.
+std::uint64_t treeSerial();
+void noteTreeChange();
+
 }  // namespace pk

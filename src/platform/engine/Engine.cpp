@@ -194,6 +194,7 @@ void Engine::switchTo(int buildIndex) {
 // --- objects --------------------------------------------------------------------------------
 
 SceneObject& Engine::create(const std::string& name, SceneObject* parent) {
+    noteTreeChange();
     std::unique_ptr<SceneObject> owned(new SceneObject(name));
     SceneObject& o = *owned;
     if (parent) {
@@ -259,6 +260,7 @@ void Engine::bringToLife(SceneObject& o) {
 }
 
 void Engine::registerComponent(Component& c) {
+    noteTreeChange();
     c.slot_ = components_.size();
     components_.push_back(&c);
     const unsigned steps = c.frameSteps();
@@ -270,6 +272,7 @@ void Engine::registerComponent(Component& c) {
 }
 
 void Engine::forget(Component& c) {
+    noteTreeChange();
     if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
         components_[c.slot_] = nullptr;
         ++deadComponents_;
@@ -362,11 +365,13 @@ void Engine::keep(SceneObject& object) {
     if (it == roots.end()) return;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     roots.erase(it);
+    noteTreeChange();
     forTree(*owned, [this](SceneObject& o) { o.scene_ = kept_.get(); });
     kept_->roots_.push_back(std::move(owned));
 }
 
 void Engine::teardown(SceneObject& object) {
+    noteTreeChange();
     if (object.activeInHierarchy()) activationChanged(object, false);
     forTree(object, [this](SceneObject& o) {
         o.destroyPending_ = true;

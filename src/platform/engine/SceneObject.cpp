@@ -26,6 +26,7 @@ void SceneObject::setActive(bool active) {
     activeSelf_ = active;
     ++activeVersion_;
     noteChange();
+    noteTreeChange();
     if (parentActive)
         if (Engine* engine = Engine::currentOrNull()) engine->activationChanged(*this, active);
 }
@@ -71,6 +72,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     Scene* targetScene = newParent ? newParent->scene_ : scene_;
     std::unique_ptr<SceneObject> self = detach();
     if (!self) return;
+    noteTreeChange();
     parent_ = newParent;
     if (newParent)
         newParent->children_.push_back(std::move(self));

@@ -6,7 +6,9 @@
 namespace pk {
 
 // The on-screen box of a UI scene object, relative to its parent's box. Nothing is laid out
-// headless; the values are kept for the game to read and write.
+// headless; the values are kept for the game to read and write. The fields are written
+// directly: the layout keeps what it read of each (UiLayout::Read, where a new field the
+// layout reads belongs too) and lays out again when one differs.
 class RectTransform : public Component {
     PK_COMPONENT(RectTransform)
 public:

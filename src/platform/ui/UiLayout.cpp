@@ -130,9 +130,37 @@ const UiNode* UiLayout::find(const SceneObject* object) const {
     return it == index_.end() ? nullptr : &nodes_[it->second];
 }
 
+UiLayout::Read UiLayout::readOf(const SceneObject& object, const RectTransform* box) {
+    Read r;
+    r.box = box;
+    if (box) {
+        r.anchoredPosition = box->anchoredPosition, r.sizeDelta = box->sizeDelta, r.pivot = box->pivot;
+        r.anchorMin = box->anchorMin, r.anchorMax = box->anchorMax, r.sizeMm = box->sizeMm;
+        r.minMm = box->minMm, r.onTop = box->onTop;
+    }
+    r.scale = object.transform().localScale();
+    return r;
+}
+
+bool UiLayout::stillGood(Vec2 screen, const SafeInsets& safe) const {
+    if (!made_once_ || tree_ != treeSerial() || screen != screen_ || !(safe == safe_) ||
+        density_ != ScreenDensity::pxPerMm())
+        return false;
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (!(readOf(*nodes_[i].object, reads_[i].box) == reads_[i])) return false;
+    return true;
+}
+
 void UiLayout::compute(const Engine& engine, Vec2 screen, const SafeInsets& safe) {
+    if (stillGood(screen, safe)) return;
+    ++made_;
+    made_once_ = true;
+    tree_ = treeSerial();
+    safe_ = safe;
+    density_ = ScreenDensity::pxPerMm();
     nodes_.clear();
     index_.clear();
+    reads_.clear();
     screen_ = screen;
     const ScreenRect whole{0.0f, 0.0f, screen.x, screen.y};
     const ScreenRect area{safe.left, safe.top, std::max(1.0f, screen.x - safe.left - safe.right),
@@ -206,6 +234,7 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
     }
     const int me = static_cast<int>(nodes_.size());
     nodes_.push_back(UiNode{&object, rect, clip, parent, parent < 0});
+    reads_.push_back(readOf(object, object.get<RectTransform>()));
     index_[&object] = nodes_.size() - 1;
 
     ScreenRect childClip = clip;

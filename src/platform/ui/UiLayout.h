@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,7 @@ struct ScreenRect {
 // Screen insets kept free of widgets (notches, rounded corners), in pixels.
 struct SafeInsets {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    friend bool operator==(const SafeInsets&, const SafeInsets&) = default;
 };
 
 // One shown UI object and where it is.
@@ -47,12 +49,19 @@ struct UiNode {
 // Where the screen's density is known (ScreenDensity), a control smaller than a finger needs
 // (RectTransform::minMm) grows to it, about its pivot where that keeps it clear of its
 // neighbours and on the screen, else about another of its points, else as far as it can.
+//
+// The layout is worked out again only when something it reads changed: the screen and its density, the shape
+// of the scene trees (see treeSerial: objects made, destroyed, moved, switched on or off,
+// components added or destroyed), or a laid-out object's box or scale (fields written
+// directly, so compared with what the last layout read).
 class UiLayout {
 public:
     static constexpr float kReferenceWidth = 1920.0f;
     static constexpr float kReferenceHeight = 1080.0f;
 
     void compute(const Engine& engine, Vec2 screen, const SafeInsets& safe);
+    // How many times compute laid the UI out afresh (the others found nothing changed).
+    std::uint64_t layoutsMade() const { return made_; }
 
     // Draw order: parents before children, later siblings over earlier ones.
     const std::vector<UiNode>& nodes() const { return nodes_; }
@@ -81,11 +90,29 @@ private:
     std::vector<Deferred> deferred_;
     bool placingDeferred_ = false;
 
+    // What the last layout read of each node beyond the trees' shape.
+    struct Read {
+        const RectTransform* box = nullptr;
+        Vec2 anchoredPosition{0.0f}, sizeDelta{0.0f}, pivot{0.0f}, anchorMin{0.0f}, anchorMax{0.0f}, sizeMm{0.0f};
+        float minMm = 0.0f;
+        bool onTop = false;
+        Vec3 scale{1.0f};
+        friend bool operator==(const Read&, const Read&) = default;
+    };
+    static Read readOf(const SceneObject& object, const RectTransform* box);
+    bool stillGood(Vec2 screen, const SafeInsets& safe) const;
+
     std::vector<UiNode> nodes_;
     std::unordered_map<const SceneObject*, std::size_t> index_;
     float scale_ = 1.0f;
     Vec2 screen_{0.0f};
     ScreenRect area_;  // the safe area: nothing grows out of it
+    SafeInsets safe_;
+    float density_ = 0.0f;
+    std::vector<Read> reads_;  // by node
+    std::uint64_t tree_ = 0;
+    bool made_once_ = false;
+    std::uint64_t made_ = 0;
 };
 
 }  // namespace pk
