@@ -10,8 +10,17 @@ PARKLINE_WEB_TEST_PACKAGES=(chromium python3-websocket)
 parkline_install_packages "${PARKLINE_WEB_TEST_PACKAGES[@]}"
 
 started=$(date +%s)
+# The browser build must leave the native build alone (a play.sh at the same time would
+# otherwise find it half rebuilt).
+marker="$(mktemp)"
 "$root/scripts/web.sh"
 built=$(date +%s)
+if [ -d "$root/build/release" ] && [ -n "$(find "$root/build/release" -newer "$marker" -print -quit)" ]; then
+    echo "web: FAILED: the browser build changed build/release" >&2
+    rm -f "$marker"
+    exit 1
+fi
+rm -f "$marker"
 
 web="$root/build/web"
 

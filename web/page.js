@@ -33,25 +33,30 @@
     var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
     if (m) { dataBytes = [+m[1], +m[2]]; showProgress(); }
   };
-  // The game's code is fetched here rather than by emscripten, so its bytes move the bar.
+  // The game's code is fetched here rather than by emscripten, so its bytes move the bar: a
+  // copy of the download is counted while the browser compiles the code as it arrives (and
+  // keeps the compiled code for the next visit).
   Module.instantiateWasm = function (imports, receive) {
-    fetch('parkline.wasm').then(function (response) {
-      if (!response.ok) throw new Error('parkline.wasm: ' + response.status);
+    function count(response) {
       wasmBytes[1] = +response.headers.get('Content-Length') || 0;
-      var reader = response.body.getReader(), parts = [];
-      function next() {
-        return reader.read().then(function (r) {
-          if (r.done) return new Blob(parts).arrayBuffer();
-          parts.push(r.value);
+      var reader = response.body.getReader();
+      (function next() {
+        reader.read().then(function (r) {
+          if (r.done) return;
           wasmBytes[0] += r.value.length;
           if (wasmBytes[0] > wasmBytes[1]) wasmBytes[1] = wasmBytes[0];
           showProgress();
-          return next();
-        });
-      }
-      return next();
-    }).then(function (bytes) {
-      return WebAssembly.instantiate(bytes, imports);
+          next();
+        }, function () {});
+      })();
+    }
+    fetch('parkline.wasm').then(function (response) {
+      if (!response.ok) throw new Error('parkline.wasm: ' + response.status);
+      count(response.clone());
+      // A server that does not say application/wasm cannot be compiled from the stream.
+      var streams = WebAssembly.instantiateStreaming && response.headers.get('Content-Type') === 'application/wasm';
+      return streams ? WebAssembly.instantiateStreaming(response, imports)
+                     : response.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
     }).then(function (made) {
       receive(made.instance, made.module);
     }).catch(function (err) {

@@ -214,6 +214,18 @@ def check_download_size():
     check(total <= 2_000_000, "every file served, each gzip -9, adds up to at most 2 MB (%d bytes)" % total)
 
 
+def check_sounds(page):
+    """The page made every sound itself, as long as the native build's (where one is built)."""
+    made = page.js("Object.fromEntries(FS.readdir('/sounds').filter(f => f.endsWith('.wav'))"
+                   ".map(f => [f, FS.stat('/sounds/' + f).size]))")
+    check(len(made) > 10, "the page synthesised the game's sounds (%d files)" % len(made))
+    native = os.path.join(os.path.dirname(NATIVE), "sounds") if NATIVE else None
+    if native and os.path.isdir(native):
+        want = {f: os.path.getsize(os.path.join(native, f)) for f in os.listdir(native) if f.endswith(".wav")}
+        check(made == want, "they are the native build's sounds, each as long (%s)"
+              % sorted(set(made.items()) ^ set(want.items())))
+
+
 def realtime_start(page, figures, kind):
     """The cover's tap as soon as it is offered, then the time to the cover and to the first
     drawn frame, from the navigation."""
@@ -281,6 +293,8 @@ def main():
         if not check(load(page, base), "the page loads and shows its cover"):
             return
         check(page.js("typeof window.parkline") == "undefined", "without ?automation the page has no driver")
+        check(page.js("document.getElementById('progress').style.width") == "100%", "the loading bar is full at the cover")
+        check_sounds(page)
         realtime_start(page, figures, "cold")
         check(any(t == "log" and "Renderer: first frame shown" in text for t, text in page.console),
               "the game's info lines are console logs, not warnings")
