@@ -145,7 +145,7 @@
     ready = true;
     Module.parklineFigures.loaded = performance.now();
     showCover('');
-    offerUpdate();
+    keepOfflineCopy();
   };
 
   // The quit dialog's Yes: the game has ended and the cover comes back.
@@ -201,7 +201,10 @@
     if (!ready || Module._parkline_running()) return;
     worker.waiting.postMessage('parkline-update');
   }
-  if ('serviceWorker' in navigator) {
+  // Set up once the page has loaded, so on a first visit the worker finds every file in the
+  // browser's HTTP cache instead of downloading it a second time beside the page.
+  function keepOfflineCopy() {
+    if (!('serviceWorker' in navigator) || worker) return;
     var controlled = !!navigator.serviceWorker.controller;
     // A new build took over (from this page or another tab). A game in progress keeps the
     // files it has loaded; anything else starts again from the new copy.

@@ -8,8 +8,10 @@ const FILES = [@PARKLINE_FILES@];
 const CACHE = 'parkline-' + VERSION;
 
 self.addEventListener('install', (event) => {
-  // Fresh from the server, not from the browser's HTTP cache, which may hold the old build.
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'reload'})))));
+  // Each file checked with the server, never taken unchecked from the browser's HTTP cache
+  // (which may hold the old build); a file the page has just downloaded is answered "not
+  // modified" and not downloaded again.
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'no-cache'})))));
 });
 
 self.addEventListener('activate', (event) => {

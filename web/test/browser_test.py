@@ -52,6 +52,12 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     # When set, sw.js is served with this version instead of its own: a new build as the
     # browser sees one.
     new_version = None
+    # (path, status) of every answer, for counting downloads.
+    answers = []
+
+    def send_response(self, code, message=None):
+        Quiet.answers.append((self.path.split("?")[0], code))
+        super().send_response(code, message)
 
     def do_GET(self):
         if Quiet.new_version and self.path.split("?")[0] == "/sw.js":
@@ -307,6 +313,9 @@ def main():
                       " return !!icon && (await fetch(icon.href)).ok; })()"), "the page has an icon")
         check(page.js("Module.parklineFigures.fullScreenAsked") is True, "the cover's tap asks for the full screen")
         check(page.wait(OFFLINE_COPY_READY % (len(served_files()) - 1), 60), "after one visit every file is in the offline copy")
+        downloads = [path for path, code in Quiet.answers if code == 200 and path == "/parkline.wasm"]
+        check(len(downloads) == 1, "the first visit downloads the game's code once, the offline copy included (%d times)"
+              % len(downloads))
         errors = page.send("Page.getInstallabilityErrors").get("installabilityErrors")
         check(errors == [], "the page is installable (installability errors: %s)" % json.dumps(errors))
         check_download_size()
