@@ -39,8 +39,9 @@ struct Drawn {
     // seconds it drives here).
     scenes::LevelDescription level = bench::busyLevel(false);
 
-    // The engine, the window and the renderer, no scene loaded yet.
-    bool start() {
+    // The engine, the window and the renderer, no scene loaded yet; in real time every frame
+    // that changed is drawn (as the game plays), else only when the benchmark asks.
+    bool start(bool realTime = false) {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ::setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
         pk::StoredSettings::setCurrent(&memory);
@@ -50,7 +51,7 @@ struct Drawn {
         if (!window.open("bench", 1280, 720, false)) return false;
         renderer = &engine->install(std::make_unique<pk::Renderer>(), pk::Phase::draw);
         if (!renderer->attach(window, screen)) return false;
-        renderer->setDrawEveryFrame(false);
+        renderer->setDrawEveryFrame(realTime);
         return true;
     }
     bool open(const char* scene) {
@@ -189,11 +190,10 @@ void BM_WorstFrameFromTheSplashIntoLevel1At1280x720(benchmark::State& state) {
     std::vector<double> frames;
     for (auto _ : state) {
         Drawn game;
-        if (!game.start()) {
+        if (!game.start(true)) {
             state.SkipWithError("no window with GL (needs Mesa's EGL)");
             return;
         }
-        game.renderer->setDrawEveryFrame(true);
         worst = worstInLevel = 0.0;
         frames.clear();
         auto play = [&](const char* stage, double seconds) {
@@ -227,6 +227,30 @@ void BM_WorstFrameFromTheSplashIntoLevel1At1280x720(benchmark::State& state) {
     state.SetLabel("worst: " + worstWhere);
 }
 
+// The menu left alone in real time: the frames drawn each second once it has settled. An
+// unchanged screen is not drawn again (at most once a second).
+void BM_IdleMenuDrawsPerSecond(benchmark::State& state) {
+    double perSecond = 0.0;
+    for (auto _ : state) {
+        Drawn game;
+        if (!game.start(true)) {
+            state.SkipWithError("no window with GL (needs Mesa's EGL)");
+            return;
+        }
+        game.engine->loadSceneNow(game.engine->buildIndexOf("MainMenu"));
+        for (int i = 0; i < 180; ++i) game.engine->frame(1.0 / 60.0);  // its entrance played out
+        const std::uint64_t before = game.renderer->framesDrawn();
+        constexpr int kSeconds = 5;
+        for (int i = 0; i < 60 * kSeconds; ++i) game.engine->frame(1.0 / 60.0);
+        if (game.engine->activeSceneName() != "MainMenu" || game.renderer->lastFrame().drawCalls == 0) {
+            state.SkipWithError("the menu is not on screen");
+            return;
+        }
+        perSecond = static_cast<double>(game.renderer->framesDrawn() - before) / kSeconds;
+    }
+    state.counters["idle_draws_per_s"] = perSecond;
+}
+
 // A fixed count: each frame also waits for its rasterisation, tens of milliseconds here.
 BENCHMARK(BM_RendererSubmitLevel3With40Traffic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 BENCHMARK(BM_RendererSubmitMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
@@ -234,6 +258,7 @@ BENCHMARK(BM_RendererSubmitLevel3With40TrafficNoDriver)->Unit(benchmark::kMillis
 BENCHMARK(BM_RendererSubmitMenuNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WholeFrameLevel3At1280x720)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WorstFrameFromTheSplashIntoLevel1At1280x720)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IdleMenuDrawsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

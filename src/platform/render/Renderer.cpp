@@ -49,22 +49,34 @@ bool Renderer::attach(Window& window, UiScreen& screen) {
     return true;
 }
 
-void Renderer::run(double) {
+void Renderer::run(double dt) {
     if (!window_ || !drawEveryFrame_) return;
-    render();
+    const bool changed = collect();
+    sinceDrawn_ += dt;
+    // An unchanged screen is not drawn again, save once a second in case the picture shown
+    // was lost (a window uncovered); start-up's pieces are drawn frame by frame.
+    if (!changed && shownOne_ && warm_ && sinceDrawn_ < kRedrawAfterSeconds) return;
+    submit();
     present();
 }
 
-void Renderer::render() {
-    if (!window_) return;
+bool Renderer::collect() {
     Engine& engine = Engine::current();
     const Vec2 size = window_->drawableSize();
     UiScreen& screen = *screen_;
     screen.setScreen(size);
+    const bool world = world_->collect(engine, size);
+    ui_.begin(size);
+    painter_.paint(ui_, screen.layout(), screen.pressed(), screen.openDropdown());
+    ui_.end();
+    return world || !ui_.sameAsDrawn();
+}
 
+void Renderer::submit() {
+    const Vec2 size = window_->drawableSize();
     gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     stats_ = FrameStats{};
-    world_->draw(engine, size);
+    world_->submit(size);
     // From the splash's second frame on, one piece of the world's start-up a frame.
     if (shownOne_ && !warm_) warm_ = world_->warmUp(size);
     stats_.drawCalls = world_->drawCalls();
@@ -74,12 +86,18 @@ void Renderer::render() {
     gl.Disable(GL_CULL_FACE);
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    ui_.begin(size);
-    painter_.paint(ui_, screen.layout(), screen.pressed(), screen.openDropdown());
-    ui_.end();
+    ui_.submit();
     gl.Disable(GL_BLEND);
     stats_.uiDrawCalls = ui_.drawCalls();
     stats_.drawCalls += ui_.drawCalls();
+    sinceDrawn_ = 0.0;
+    ++framesDrawn_;
+}
+
+void Renderer::render() {
+    if (!window_) return;
+    collect();
+    submit();
 }
 
 void Renderer::present() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -35,11 +36,13 @@ public:
     // from the splash's second frame on (WorldPass::warmUp).
     bool attach(Window& window, UiScreen& screen);
     bool attached() const { return window_ != nullptr; }
-    // Real time: every frame is drawn and shown. Automation: only when asked.
+    // Real time: every frame that shows something new is drawn and shown (an unchanged
+    // screen at most once a second). Automation: only when asked.
     void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
+    static constexpr double kRedrawAfterSeconds = 1.0;
 
     void run(double dt) override;
-    // Lays out and draws the frame into the back buffer (not shown yet).
+    // Lays out and draws the frame into the back buffer (not shown yet), changed or not.
     void render();
     // Shows the drawn frame.
     void present();
@@ -47,8 +50,15 @@ public:
     bool screenshot(const std::string& path, std::string& error);
 
     const FrameStats& lastFrame() const { return stats_; }
+    // Frames drawn so far (an unchanged screen is not drawn again in real time).
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
 
 private:
+    // The frame worked out without GL (layout, painting, the world's shapes); true when it
+    // differs from the frame drawn last.
+    bool collect();
+    void submit();
+
     Window* window_ = nullptr;
     UiScreen* screen_ = nullptr;
     std::future<FontAtlas> font_;
@@ -59,6 +69,8 @@ private:
     bool shownOne_ = false;  // the first frame shown is logged with its time since start
     bool warm_ = false;      // the world's shaders built and drawn once (see WorldPass::warmUp)
     FrameStats stats_;
+    double sinceDrawn_ = 0.0;  // unscaled seconds
+    std::uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace pk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace pk {
@@ -74,15 +75,14 @@ bool UiPass::init(bool desktopGl, FontAtlas font) {
 void UiPass::begin(Vec2 screen) {
     screen_ = screen;
     clip_ = ScreenRect{0, 0, screen.x, screen.y};
-    drawCalls_ = 0;
     quads_ = 0;
     vertices_.clear();
+    batches_.assign(1, Batch{clip_, 0, 0});
 }
 
 void UiPass::quad(const ScreenRect& r, Color c, float radius, float soft, float mode, float shade, float ring,
                   float u0, float v0, float u1, float v1) {
     if (r.empty() || c.a <= 0.0f) return;
-    if (vertices_.size() >= 4u * kMaxQuads) flush();
     // Boxes grow by their softness so the soft edge is not cut off by the quad.
     const float grow = mode == 1.0f ? 0.0f : soft;
     const float x0 = r.x - grow, y0 = r.y - grow, x1 = r.x + r.w + grow, y1 = r.y + r.h + grow;
@@ -95,6 +95,7 @@ void UiPass::quad(const ScreenRect& r, Color c, float radius, float soft, float 
     v(x1, y0, u1, v0);
     v(x1, y1, u1, v1);
     v(x0, y1, u0, v1);
+    batches_.back().count += 4;
     ++quads_;
 }
 
@@ -138,29 +139,49 @@ void UiPass::text(const std::string& utf8, const ScreenRect& r, float size, Colo
 
 void UiPass::setClip(const ScreenRect& clip) {
     if (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h) return;
-    flush();
     clip_ = clip;
+    if (batches_.back().count == 0)
+        batches_.back().clip = clip;
+    else
+        batches_.push_back(Batch{clip, vertices_.size(), 0});
 }
 
-void UiPass::flush() {
-    if (vertices_.empty()) return;
+bool UiPass::sameAsDrawn() const {
+    auto sameRect = [](const ScreenRect& a, const ScreenRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    if (screen_ != drawnScreen_ || vertices_.size() != drawnVertices_.size() || batches_.size() != drawnBatches_.size())
+        return false;
+    for (std::size_t i = 0; i < batches_.size(); ++i)
+        if (!sameRect(batches_[i].clip, drawnBatches_[i].clip) || batches_[i].count != drawnBatches_[i].count) return false;
+    // Plain floats with no padding between them: compared as bytes.
+    return vertices_.empty() || std::memcmp(vertices_.data(), drawnVertices_.data(), vertices_.size() * sizeof(Vertex)) == 0;
+}
+
+void UiPass::submit() {
+    drawCalls_ = 0;
     program_.use();
     gl.Uniform2f(screenUniform_, screen_.x, screen_.y);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, atlas_);
     gl.BindVertexArray(vao_);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
     gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(static_cast<GLint>(clip_.x), static_cast<GLint>(screen_.y - clip_.y - clip_.h),
-               static_cast<GLsizei>(std::max(0.0f, clip_.w)), static_cast<GLsizei>(std::max(0.0f, clip_.h)));
-    gl.DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr, 1);
+    for (const Batch& b : batches_) {
+        const ScreenRect& c = b.clip;
+        gl.Scissor(static_cast<GLint>(c.x), static_cast<GLint>(screen_.y - c.y - c.h), static_cast<GLsizei>(std::max(0.0f, c.w)),
+                   static_cast<GLsizei>(std::max(0.0f, c.h)));
+        // The buffer holds kMaxQuads quads: a longer batch goes in parts.
+        for (std::size_t done = 0; done < b.count; done += 4u * kMaxQuads) {
+            const std::size_t n = std::min<std::size_t>(b.count - done, 4u * kMaxQuads);
+            gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Vertex)), &vertices_[b.first + done]);
+            gl.DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(n / 4 * 6), GL_UNSIGNED_SHORT, nullptr, 1);
+            ++drawCalls_;
+        }
+    }
     gl.Disable(GL_SCISSOR_TEST);
     gl.BindVertexArray(0);
-    ++drawCalls_;
-    vertices_.clear();
+    drawnVertices_ = vertices_;
+    drawnBatches_ = batches_;
+    drawnScreen_ = screen_;
 }
-
-void UiPass::end() { flush(); }
 
 }  // namespace pk

@@ -11,6 +11,8 @@ namespace pk {
 
 // Draws the 2D layer: rounded boxes (with soft edges for drop shadows and a top-lit shade)
 // and text from the glyph atlas, batched into as few draw calls as the clip rectangles allow.
+// A frame is recorded between begin and end without GL; submit draws it, and sameAsDrawn
+// tells whether it is the very frame submitted last (an unchanged screen need not be drawn).
 class UiPass {
 public:
     enum class Align { Left, Centre, Right };
@@ -34,7 +36,10 @@ public:
     void text(const std::string& utf8, const ScreenRect& r, float size, Color c, Align align, bool wrap);
     // Later boxes and text show only inside `clip`.
     void setClip(const ScreenRect& clip);
-    void end();
+    void end() {}
+    // Whether the frame recorded is, quad for quad, the one submitted last.
+    bool sameAsDrawn() const;
+    void submit();
 
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }
@@ -48,15 +53,24 @@ private:
     };
     void quad(const ScreenRect& r, Color c, float radius, float soft, float mode, float shade, float ring,
               float u0 = 0, float v0 = 0, float u1 = 0, float v1 = 0);
-    void flush();
+    // Boxes and text sharing one clip rectangle, in order.
+    struct Batch {
+        ScreenRect clip;
+        std::size_t first = 0, count = 0;  // in vertices
+    };
 
     ShaderProgram program_;
     FontAtlas font_;
     GLuint atlas_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint screenUniform_ = -1;
     std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
     Vec2 screen_{0.0f};
     ScreenRect clip_;
+    // The frame submitted last.
+    std::vector<Vertex> drawnVertices_;
+    std::vector<Batch> drawnBatches_;
+    Vec2 drawnScreen_{-1.0f};
     int drawCalls_ = 0;
     int quads_ = 0;
 };

@@ -479,8 +479,24 @@ WorldPass::ShadowCover WorldPass::shadowCover(const CameraView& camera, float as
 }
 
 void WorldPass::draw(Engine& engine, Vec2 screen) {
-    drawCalls_ = 0;
+    collect(engine, screen);
+    submit(screen);
+}
+
+bool WorldPass::collect(Engine& engine, Vec2 screen) {
     gather(engine);
+    camera_ = cameraOf(engine);
+    const bool reshaped = std::any_of(meshes_.begin(), meshes_.end(), [](const MeshSlot& m) { return m.dirty && !m.free; });
+    return reshaped || screen != drawnScreen_ || !(camera_ == drawnCamera_) || !(gQuality == drawnQuality_) ||
+           instances_ != drawnInstances_;
+}
+
+void WorldPass::submit(Vec2 screen) {
+    drawCalls_ = 0;
+    drawnInstances_ = instances_;
+    drawnCamera_ = camera_;
+    drawnScreen_ = screen;
+    drawnQuality_ = gQuality;
     gl.ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
     gl.ClearDepthf(1.0f);
     gl.DepthMask(GL_TRUE);
@@ -489,7 +505,7 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
     // An empty world (the splash) is the horizon's colour: drawing the sky there would
     // only cost a shader compile on the way to the first frame.
     if (instances_.empty() || !prepare()) return;
-    drawPasses(cameraOf(engine), screen, (1u << kPassCount) - 1);
+    drawPasses(camera_, screen, (1u << kPassCount) - 1);
 }
 
 void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passes) {

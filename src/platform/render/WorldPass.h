@@ -26,6 +26,7 @@ struct WorldInstance {
     int meshId = 0;  // the shape drawn: its kind and car model, or a dented body's own
     bool translucent = false;
     bool castsShadow = true;
+    friend bool operator==(const WorldInstance&, const WorldInstance&) = default;
 };
 
 // The look's costly parts, for the quality presets to set (before the world is first drawn
@@ -35,6 +36,7 @@ struct WorldQuality {
     float shadowDistance = 42.0f; // metres ahead of the eye the shadow map covers
     bool surfaceDetail = true;    // procedural grain, joints, wear, windows
     bool contactShade = true;     // floors darkened round the cars standing on them
+    friend bool operator==(const WorldQuality&, const WorldQuality&) = default;
 };
 
 // The 3D world: a sky with fog towards the horizon, a sun with a shadow map, hemisphere
@@ -62,7 +64,13 @@ public:
     // with a box into the middle pixel, cleared again) and answers whether all
     // is done. Once done, a level's first frame compiles nothing.
     bool warmUp(Vec2 screen);
+    // collect, then submit.
     void draw(Engine& engine, Vec2 screen);
+    // Works out what the frame shows, without GL, and answers whether it differs from the
+    // frame submitted last (its shapes, their shades, the camera, the screen, the quality).
+    bool collect(Engine& engine, Vec2 screen);
+    // Draws what collect found.
+    void submit(Vec2 screen);
 
     int drawCalls() const { return drawCalls_; }
     int objects() const { return static_cast<int>(instances_.size()); }
@@ -71,6 +79,7 @@ public:
         Vec3 eye{0.0f, 8.0f, -12.0f};
         Quat look{1.0f, 0.0f, 0.0f, 0.0f};
         float fieldOfView = 60.0f;
+        friend bool operator==(const CameraView&, const CameraView&) = default;
     };
     // Where the frame is seen from: the main camera's drawn pose (a default view without one).
     static CameraView cameraOf(Engine& engine);
@@ -129,6 +138,12 @@ private:
     bool desktopGl_ = false;
     enum class Readiness { NotYet, Ready, Failed } readiness_ = Readiness::NotYet;
     int preparedSteps_ = 0;  // of prepareStep's pieces
+    CameraView camera_;      // collect's
+    // The frame submitted last.
+    std::vector<WorldInstance> drawnInstances_;
+    CameraView drawnCamera_;
+    Vec2 drawnScreen_{-1.0f};
+    WorldQuality drawnQuality_;
     int warmedPasses_ = 0;   // passes drawn once by warmUp
     std::vector<MeshSlot> meshes_;
     std::map<std::pair<MeshKind, std::string>, int> shared_;
