@@ -22,6 +22,8 @@
 #include "platform/audio/Speakers.h"
 #include "frontend/ScreenCalibration.h"
 #include "platform/engine/StoredSettings.h"
+#include "platform/render/SdlRumble.h"
+#include "platform/render/SdlTilt.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlInput.h"
 #include "platform/render/Window.h"
@@ -45,6 +47,8 @@ extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
+    pk::SdlRumble::remove();
+    pk::SdlTilt::close();
     // engine_ is destroyed after this body, before settings_; the settings stay current
     // until then so destruction steps that save still reach the file.
     pk::Log::setFile("");
@@ -134,6 +138,9 @@ bool GameApp::openWindow() {
     renderer.setDrawEveryFrame(!options_.automation);
     renderer_ = &renderer;
     screen_->setScreen(window_->drawableSize());
+    pk::SdlRumble::install();
+    // Under the driver a script feeds the tilt; a player's device is read each frame.
+    if (!options_.automation) pk::SdlTilt::open();
     return true;
 }
 
@@ -200,6 +207,7 @@ bool GameApp::playFrame() {
         if (lastFrame_ != std::chrono::steady_clock::time_point{})
             dt = std::min(std::chrono::duration<double>(now - lastFrame_).count(), kMaxFrameTime);
         lastFrame_ = now;
+        pk::SdlTilt::read();
     }
     engine_.frame(dt);
     return !pk::Application::quitRequested();

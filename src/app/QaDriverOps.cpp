@@ -16,6 +16,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Vibration.h"
+#include "platform/input/Tilt.h"
 #include "services/AppOpenAdManager.h"
 
 namespace app {
@@ -207,6 +208,20 @@ void installQaOps(Driver& driver) {
         Json pulses = Json::array();
         for (const auto& p : pk::Vibration::take()) pulses.push_back({{"ms", p.ms}, {"strength", p.strength}});
         return Json{{"pulses", std::move(pulses)}};
+    });
+    // A reading of the device's motion sensor, as the platform would feed it.
+    driver.setHandler("tilt", [](const Json& c) {
+        const auto number = [&c](const char* k) { return c.contains(k) && c[k].is_number() ? c[k].get<float>() : 0.0f; };
+        if (!c.contains("roll_deg") || !c["roll_deg"].is_number()) throw std::runtime_error("tilt needs a number roll_deg");
+        pk::Tilt::set(number("roll_deg"), number("pitch_deg"));
+        const auto r = pk::Tilt::latest();
+        return Json{{"roll_deg", r ? r->rollDeg : 0.0f}, {"pitch_deg", r ? r->pitchDeg : 0.0f}};
+    });
+    // The same pulses under the names the controls' tests use: strength and length.
+    driver.setHandler("haptics", [](const Json&) {
+        Json asked = Json::array();
+        for (const auto& p : pk::Vibration::take()) asked.push_back({{"strength", p.strength}, {"length_ms", p.ms}});
+        return Json{{"vibrations", std::move(asked)}};
     });
     driver.addService("AppOpenAdManager", appOpenService());
 }

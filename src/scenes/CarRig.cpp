@@ -20,6 +20,7 @@
 #include "world/ParkingSensor.h"
 #include "platform/audio/Listener.h"
 #include "platform/visual/Camera.h"
+#include "controls/HapticCues.h"
 #include "world/CameraClearance.h"
 #include "world/CameraView.h"
 #include "world/VehicleCamera.h"
@@ -151,6 +152,7 @@ void buildCar(pk::SceneObject& car, const CarSpec& entry, std::size_t bodyVertic
     vehicle.tyreSound = tyres;
     // Arrow keys or WASD drive the same inputs as the on-screen controls; space brakes hard.
     car.add<pk::KeyboardDriver>().target = vehicle;
+    car.add<HapticCues>();
 
     auto& sensorObject = pk::create("ParkingSensor", &car);
     auto& beeps = sensorObject.add<pk::AudioSource>();

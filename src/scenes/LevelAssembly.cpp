@@ -23,6 +23,7 @@
 #include "scenes/ResultScreensRig.h"
 #include "scenes/Scenery.h"
 #include "scenes/WorldRig.h"
+#include "controls/DrivingFeel.h"
 #include "world/CameraClearance.h"
 #include "world/FirstLevelDemo.h"
 
@@ -264,6 +265,7 @@ void buildLevel(const LevelDescription& level) {
     const ResultScreens screens = buildResultScreens(canvas, info);
     buildCameraRig(pk::Engine::current().activeScene());
     buildSpawner(level.start, carTemplates());
+    pk::create("DrivingFeel").add<DrivingFeel>();
     buildReplayRig({level.time, controls.header.get(), screens.loseScreen.get(), screens.winScreen.get()});
     // The back key of a level: an advert's close while one covers it; the level flow's own
     // rule (held: to the main menu) otherwise.

@@ -11,6 +11,8 @@
 #include "controls/GearSliderControl.h"
 #include "controls/Kestrel_Gear_Custom.h"
 #include "controls/ViewSwitch.h"
+#include "controls/ControlSwitch.h"
+#include "controls/SteerFeelSlider.h"
 #include "frontend/AidSwitch.h"
 #include "frontend/ScreenCalibration.h"
 #include "frontend/SettingsPages.h"
@@ -93,7 +95,7 @@ void registerScreenTypes() {
         ensureAll<pk::Toggle, pk::ToggleGroup, pk::Dropdown, pk::RawImage, CityMenu, MainMenuSlider, SlideView,
                   CarMenu>();
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
-                  CarControls, GearSliderControl, Kestrel_Gear_Custom, ViewSwitch>();
+                  CarControls, GearSliderControl, Kestrel_Gear_Custom, ViewSwitch, ControlSwitch, SteerFeelSlider>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
         ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel, ScreenCalibration>();
     });

@@ -43,7 +43,7 @@ bool PedalFeel::write(Vehicle& car) {
     if (Time::stepCount() == stepAtWrite_ && lowers(now_, written_)) return false;
     car.throttle = now_.throttle;
     car.brake = now_.brake;
-    car.steering = now_.steering;
+    car.steering = response.shape(now_.steering);
     car.handbrake = now_.handbrake;
     written_ = now_;
     stepAtWrite_ = Time::stepCount();

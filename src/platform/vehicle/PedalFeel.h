@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/vehicle/SteerResponse.h"
 #include <cstdint>
 
 namespace pk {
@@ -15,6 +16,7 @@ public:
     float pedalFall = 8.0f;    // lost per second once let go
     float steerRise = 2.5f;    // steering travel per second towards the held side
     float steerReturn = 5.0f;  // back towards the centre
+    SteerResponse response;    // what the eased steer becomes on the car
 
     struct Inputs {
         float throttle = 0.0f;

@@ -515,11 +515,16 @@ void VehicleControls::update() {
     Vehicle* v = Vehicle::active().get();
     if (!v) return;
     const float angle = std::isfinite(steeringWheelAngle) ? steeringWheelAngle : 0.0f;
-    const bool any = gas || brakePedal || handbrakeHeld || (wheel ? angle != 0.0f : (left || right));
+    const float tilted = std::isfinite(tilt) ? std::clamp(tilt, -1.0f, 1.0f) : 0.0f;
+    const bool steered = tiltSteer ? tilted != 0.0f : wheel ? angle != 0.0f : (left || right);
+    const bool any = gas || brakePedal || handbrakeHeld || steered;
     if (!any && !engaged_) return;
-    const float steer = wheel ? (steeringWheelLock > 0.0f ? std::clamp(angle / steeringWheelLock, -1.0f, 1.0f) : 0.0f)
-                              : (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
-    feel.ease(gas ? 1.0f : 0.0f, brakePedal ? 1.0f : 0.0f, steer, !wheel, handbrakeHeld, float(Time::deltaTime()));
+    const float steer = tiltSteer ? tilted
+                        : wheel   ? (steeringWheelLock > 0.0f ? std::clamp(angle / steeringWheelLock, -1.0f, 1.0f) : 0.0f)
+                                  : (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    feel.response = tiltSteer ? SteerResponse{} : wheel ? wheelResponse : buttonResponse;
+    feel.ease(gas ? 1.0f : 0.0f, brakePedal ? 1.0f : 0.0f, steer, !wheel && !tiltSteer, handbrakeHeld,
+              float(Time::deltaTime()));
     feel.write(*v);
     engaged_ = any || !feel.idle();
 }

@@ -252,6 +252,11 @@ public:
     float steeringWheelAngle = 0.0f;  // degrees, negative to the left
     float steeringWheelLock = 450.0f; // the angle that means full lock
     PedalFeel feel;
+    // The player's feel for each way to steer, and tilt steering: while `tiltSteer` is set
+    // the device's tilt, fed already shaped as `tilt` (-1 to 1), steers instead.
+    SteerResponse wheelResponse, buttonResponse;
+    bool tiltSteer = false;
+    float tilt = 0.0f;
     // The canvas's two ways to steer; the one the control type asks for is shown. A slider on
     // the wheel turns it by touch (its value in degrees).
     Ref<SceneObject> wheel;
