@@ -64,14 +64,14 @@ public:
     }
 };
 
-// What a level run for a benchmark was, frame by frame: frames with the game at time scale
-// 0, frames with the level decided, physics steps run, the metres the player car moved, and
+// What a level run for a benchmark was, frame by frame: frames with the game paused (at
+// time scale 0, or held as in the background), frames with the level decided, physics steps run, the metres the player car moved, and
 // its touches. `frame()` after each engine frame; the car is followed across replays.
 class LevelWatch {
 public:
     void frame() {
         ++frames;
-        if (pk::Time::timeScale() == 0.0) ++pausedFrames;
+        if (pk::Time::timeScale() == 0.0 || pk::Engine::current().held()) ++pausedFrames;
         if (!UiManager::Instance || UiManager::Instance->gameOver) ++overFrames;
         const std::int64_t steps = pk::PhysicsWorld::current().stats().steps;
         if (started_) physicsSteps += std::max<std::int64_t>(0, steps - lastSteps_);

@@ -48,7 +48,7 @@ void BM_RepeatedLevelLoads(benchmark::State& state) {
         for (int load = 1; load <= loads; ++load) {
             for (int f = 0; f < 3; ++f) {
                 engine.frame(1.0 / 60.0);
-                pausedFrames += pk::Time::timeScale() == 0.0;
+                pausedFrames += pk::Time::timeScale() == 0.0 || engine.held();
             }
             // A mark left in the level: gone once the replay has built the level again.
             pk::create("ReplayMark");
