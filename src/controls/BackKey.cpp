@@ -74,5 +74,8 @@ void BackKey::back() {
 }
 
 void BackKey::reflect(pk::Reflector<BackKey>& r) {
-    r.field("lists", &BackKey::lists).field("buttons", &BackKey::buttons).field("waits", &BackKey::waits).method("back", &BackKey::back);
+    r.field("lists", &BackKey::lists)
+        .field("buttons", &BackKey::buttons)
+        .field("waits", &BackKey::waits)
+        .method("back", &BackKey::back);
 }
