@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/visual/Visual.h"
 
 namespace {
 
@@ -140,6 +142,43 @@ TEST(SmoothMotionTest, ATurningBodyIsDrawnTurnedPartWay) {
         last = now;
     }
     EXPECT_LE(spread(turns), 0.10f);
+}
+
+}  // namespace
+
+namespace {
+
+// Turns a wheel by a steady amount each physics step, past the whole turn, as the car's look does.
+class WheelTurner : public pk::Component {
+    PK_COMPONENT(WheelTurner)
+public:
+    pk::Visual* wheel = nullptr;
+    float spin = 300.0f;
+    void fixedUpdate() override {
+        spin = std::fmod(spin + 7.0f, 360.0f);
+        wheel->setWheel({0.0f, spin, 0.0f});
+    }
+};
+
+TEST(SmoothMotionTest, AWheelTurnsEvenlyAtAnyDisplayRateAcrossTheWholeTurn) {
+    for (double hz : {144.0, 60.0, 30.0}) {
+        pk::Engine engine;
+        auto& o = pk::create("Wheel");
+        auto& v = o.add<pk::Visual>(pk::MeshKind::Wheel, Vec3(0.3f, 0.7f, 0.7f), pk::Material{});
+        o.add<WheelTurner>().wheel = &v;
+        for (int i = 0; i < 10; ++i) engine.frame(1.0 / hz);
+        float last = v.drawnWheel().spinDegrees;
+        std::vector<float> turns;
+        for (int i = 0; i < 90; ++i) {
+            engine.frame(1.0 / hz);
+            const float now = v.drawnWheel().spinDegrees;
+            turns.push_back(std::remainder(now - last, 360.0f));
+            last = now;
+        }
+        EXPECT_LE(spread(turns), 0.10f) << hz << " Hz";
+        const float expected = static_cast<float>(7.0 * 50.0 / hz);
+        for (float t : turns) EXPECT_NEAR(t, expected, expected * 0.05f) << hz << " Hz";
+    }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ WorldInstance instanceOf(const Visual& v) {
     if (v.mesh() == MeshKind::Wheel) {
         // About the wheel's own rest position: up with the suspension, turned by the steering,
         // rolled about its axle.
-        const WheelState& w = v.wheel();
+        const WheelState w = v.drawnWheel();
         m = glm::translate(m, Vec3(0.0f, w.suspensionTravel, 0.0f));
         m = glm::rotate(m, glm::radians(w.steerDegrees), Vec3(0, 1, 0));
         m = glm::rotate(m, glm::radians(w.spinDegrees), Vec3(1, 0, 0));
@@ -238,7 +238,7 @@ void WorldPass::gather(Engine&) {
         const Transform& t = v->object().transform();
         const std::uint64_t tv = t.version();
         // A pose blending between physics steps is drawn somewhere new each frame.
-        if (c.visualVersion != v->version() || c.transformVersion != tv || t.blending()) {
+        if (c.visualVersion != v->version() || c.transformVersion != tv || t.blending() || v->wheelBlending()) {
             c.instance = instanceOf(*v);
             c.instance.meshId = sharedMesh(v->mesh(), isCarPart(v->mesh()) ? v->model() : std::string());
             c.visualVersion = v->version();

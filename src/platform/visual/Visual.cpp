@@ -4,6 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
 #include "platform/visual/RenderWorld.h"
 
 namespace pk {
@@ -81,7 +82,33 @@ void Visual::setCastsShadow(bool casts) { assignMarked(castsShadow_, casts); }
 
 void Visual::setHidden(bool hidden) { assignMarked(hidden_, hidden); }
 
-void Visual::setWheel(const WheelState& wheel) { assignMarked(wheel_, wheel); }
+void Visual::setWheel(const WheelState& wheel) {
+    // Set inside a step, the state is the one that step leaves.
+    // Several steps between two sets (a slow frame) still blend; a long gap starts afresh.
+    constexpr std::int64_t kLongestGap = 5;
+    const std::int64_t step = Time::stepCount() + (Time::inFixedStep() ? 1 : 0);
+    if (step != wheelStep_) {
+        const bool blendable = wheelStep_ >= 0 && step - wheelStep_ <= kLongestGap;
+        wheelFrom_ = blendable ? wheel_ : wheel;
+        wheelFromStep_ = blendable ? wheelStep_ : step - 1;
+        wheelStep_ = step;
+    }
+    assignMarked(wheel_, wheel);
+}
+
+WheelState Visual::drawnWheel() const {
+    if (!wheelBlending()) return wheel_;
+    // Drawn a step behind the physics, as transforms are: at (steps - 1 + fraction).
+    const double span = static_cast<double>(wheelStep_ - wheelFromStep_);
+    const float share = static_cast<float>((span - 1.0 + Time::stepFraction()) / span);
+    // Angles the short way round: the spin wraps at a whole turn.
+    auto angle = [share](float from, float to) {
+        const float d = std::remainder(to - from, 360.0f);
+        return from + d * share;
+    };
+    return WheelState{angle(wheelFrom_.steerDegrees, wheel_.steerDegrees), angle(wheelFrom_.spinDegrees, wheel_.spinDegrees),
+                      wheelFrom_.suspensionTravel + (wheel_.suspensionTravel - wheelFrom_.suspensionTravel) * share};
+}
 
 void Visual::setDeformation(std::shared_ptr<const Vertices> rest, std::shared_ptr<const Vertices> now) {
     if (rest && now && rest->size() != now->size()) {

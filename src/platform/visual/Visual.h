@@ -8,6 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Time.h"
 #include "platform/ui/Color.h"
 
 namespace pk {
@@ -95,6 +96,11 @@ public:
     bool hidden() const { return hidden_; }
     bool castsShadow() const { return castsShadow_ && !material_.translucent; }
     const WheelState& wheel() const { return wheel_; }
+    // The wheel as drawn: blended from its state after the physics step before the latest to
+    // its state now by Time::stepFraction, as a transform's drawn pose is (the wheel turns
+    // evenly at any display rate).
+    WheelState drawnWheel() const;
+    bool wheelBlending() const { return wheelStep_ == Time::stepCount() && !(wheelFrom_ == wheel_); }
 
     void setMesh(MeshKind mesh);
     // Extents that are not finite or not above 0 are logged and ignored.
@@ -140,6 +146,9 @@ private:
     bool castsShadow_ = true;
     bool hidden_ = false;
     WheelState wheel_;
+    // The blend: wheel_ is the state after wheelStep_ physics steps, wheelFrom_ after wheelFromStep_.
+    WheelState wheelFrom_;
+    std::int64_t wheelStep_ = -1, wheelFromStep_ = -1;
     std::shared_ptr<const Vertices> rest_;
     std::shared_ptr<const Vertices> now_;
     std::uint64_t dents_ = 0;
