@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,42 @@ struct Picture {
                 if (test(at(x, y))) ++hits;
         return all ? static_cast<double>(hits) / all : 0.0;
     }
+    // How much neighbouring grey pixels of the lower two thirds differ on average, edges left
+    // out: an untextured floor shades evenly (under 1), a grained one does not.
+    double grain() const {
+        double total = 0.0;
+        long n = 0;
+        for (int y = h / 3; y < h; ++y)
+            for (int x = 0; x + 1 < w; ++x) {
+                const unsigned char *a = at(x, y), *b = at(x + 1, y);
+                if (spread(a) > 24 || spread(b) > 24) continue;
+                const double la = (a[0] + a[1] + a[2]) / 3.0, lb = (b[0] + b[1] + b[2]) / 3.0;
+                if (la > 170 || lb > 170 || la < 25 || std::abs(la - lb) > 30) continue;
+                total += std::abs(la - lb);
+                ++n;
+            }
+        return n ? total / static_cast<double>(n) : 0.0;
+    }
+    // Sky-like pixels (blue over red, not a saturated interface blue) in the upper half: how
+    // far their brightness ranges (5th to 95th percentile). One flat colour ranges under 5.
+    double skyRange() const {
+        std::vector<double> sky;
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w; ++x)
+                if (skyLike(at(x, y))) sky.push_back((at(x, y)[0] + at(x, y)[1] + at(x, y)[2]) / 3.0);
+        if (sky.size() < 100) return 0.0;
+        std::sort(sky.begin(), sky.end());
+        return sky[sky.size() * 95 / 100] - sky[sky.size() * 5 / 100];
+    }
+    // The share of the lower half that looks like sky: a void under the course.
+    double skyBelow() const {
+        long n = 0;
+        for (int y = h / 2; y < h; ++y)
+            for (int x = 0; x < w; ++x) n += skyLike(at(x, y)) ? 1 : 0;
+        return static_cast<double>(n) / (static_cast<double>(w) * (h - h / 2));
+    }
+    static bool skyLike(const unsigned char* p) { return p[2] > p[0] + 12 && p[2] > 150 && p[2] - p[0] < 140; }
+    static int spread(const unsigned char* p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}); }
     // How many distinct colours, coarsely (a blank or one-colour frame has one or two).
     std::size_t colours() const {
         std::set<int> seen;

@@ -328,6 +328,23 @@ TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
     EXPECT_GT(right.share(Json{{"x", 160}, {"y", 120}, {"w", 320}, {"h", 200}},
                           [](const unsigned char* p) { return p[2] < p[0] + 25; }), 0.3)
         << "grey ground and shapes, not blue sky";
+    EXPECT_GT(right.grain(), 2.0) << "the asphalt has grain and wear, not one even grey";
+    EXPECT_GT(right.skyRange(), 12.0) << "the sky is a gradient, not one flat colour";
+
+    // Reversing off the course's back edge: the fall drops towards the ground below, not
+    // into empty sky.
+    const auto fall = session(
+        {"--automation", "--window", "640x360", "--data-dir", dir + "/fall", "--scene", "1"},
+        {
+            {{"op", "frames"}, {"n", 30}},
+            {{"op", "drive"}, {"throttle", 1}, {"gear", -1}},
+            {{"op", "seconds"}, {"s", 5.5}},
+            {{"op", "screenshot"}, {"path", dir + "/fall.png"}},
+        });
+    Picture falling(dir + "/fall.png");
+    ASSERT_TRUE(falling.loaded());
+    EXPECT_LT(falling.skyBelow(), 0.3) << "below the horizon lies ground, not the sky's colour";
+    EXPECT_GT(falling.colours(), 8u);
 
     // Tapping the side switch moves the pedals to the left, and the picture agrees.
     const auto b = session(

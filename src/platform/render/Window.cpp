@@ -21,9 +21,47 @@ bool Window::makeContext(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples_ > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples_);
     context_ = SDL_GL_CreateContext(window_);
     desktopGl_ = !gles;
     return context_ != nullptr;
+}
+
+bool Window::softwareGl() {
+    const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+           name.find("SwiftShader") != std::string::npos;
+}
+
+bool Window::makeWindow(const std::string& title, int width, int height, int samples) {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    samples_ = samples;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window_) {
+        error_ = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    if (!makeContext(true)) {
+        const std::string esError = SDL_GetError();
+        if (!makeContext(false)) {
+            error_ = "no GL ES 3.0 context (" + esError + ") nor GL 3.3 (" + SDL_GetError() + ")";
+            return false;
+        }
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    const char* missing = nullptr;
+    if (!gl.load(&SDL_GL_GetProcAddress, &missing)) {
+        error_ = std::string("the GL driver lacks ") + (missing ? missing : "an entry point");
+        return false;
+    }
+    return true;
 }
 
 bool Window::open(const std::string& title, int width, int height, bool vsync) {
@@ -39,25 +77,12 @@ bool Window::open(const std::string& title, int width, int height, bool vsync) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (!window_) {
-        error_ = std::string("no window: ") + SDL_GetError();
-        close();
-        return false;
-    }
-    if (!makeContext(true)) {
-        const std::string esError = SDL_GetError();
-        if (!makeContext(false)) {
-            error_ = "no GL ES 3.0 context (" + esError + ") nor GL 3.3 (" + SDL_GetError() + ")";
-            close();
-            return false;
-        }
-    }
-    SDL_GL_MakeCurrent(window_, context_);
-    const char* missing = nullptr;
-    if (!gl.load(&SDL_GL_GetProcAddress, &missing)) {
-        error_ = std::string("the GL driver lacks ") + (missing ? missing : "an entry point");
+    // Multisampled edges where the device has them; without, the same window unsmoothed.
+    // Software GL has them but pays several times the frame for them, so it draws without.
+    const int wanted = samples_;
+    bool made = makeWindow(title, width, height, wanted) || (wanted > 0 && makeWindow(title, width, height, 0));
+    if (made && samples_ > 0 && softwareGl()) made = makeWindow(title, width, height, 0);
+    if (!made) {
         close();
         return false;
     }
@@ -66,7 +91,8 @@ bool Window::open(const std::string& title, int width, int height, bool vsync) {
     if (!vsync) SDL_GL_SetSwapInterval(0);
     Log::info(std::string("Window open: ") + SDL_GetCurrentVideoDriver() + ", " +
               reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ", " +
-              reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
+              reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)) + ", " +
+              (samples_ > 0 ? std::to_string(samples_) + " samples a pixel" : "no multisampling"));
     noteDensity();
     return true;
 }

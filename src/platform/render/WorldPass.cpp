@@ -30,7 +30,7 @@ constexpr Vec3 kSunColor{2.6f, 2.45f, 2.2f};
 constexpr Color kHorizon{0.80f, 0.84f, 0.88f, 1.0f};
 constexpr int kInstanceFloats = 24;  // a matrix, a colour, a glow
 constexpr int kNoiseSize = 256;
-constexpr int kMaxOccluders = 12;
+constexpr int kMaxOccluders = 4;
 
 WorldQuality gQuality;
 
@@ -153,11 +153,14 @@ bool WorldPass::makeBuffers() {
     gl.BindTexture(GL_TEXTURE_2D, noise_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Unfiltered: software GL spends most of a lookup on filtering, and the fog and the
+    // grain's own fineness hide what filtering would smooth.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gQuality.filteredDetail ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gQuality.filteredDetail ? GL_LINEAR : GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gl.GenerateMipmap(GL_TEXTURE_2D);
+    if (gQuality.filteredDetail) gl.GenerateMipmap(GL_TEXTURE_2D);
 
     shadowSize_ = std::clamp(gQuality.shadowSize, 256, 4096);
     gl.GenTextures(1, &shadowMap_);
@@ -520,17 +523,6 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     const glm::mat4 proj = glm::scale(glm::mat4(1.0f), Vec3(-1, 1, 1)) * glm::perspective(glm::radians(fov), screen.x / std::max(screen.y, 1.0f), 0.3f, 600.0f);
     const glm::mat4 viewProj = proj * view;
 
-    // Sky behind everything.
-    gl.Disable(GL_DEPTH_TEST);
-    if (passes & kSkyPass) {
-        sky_.use();
-        setSkyUniforms(sky_);
-        const glm::mat4 inv = glm::inverse(viewProj);
-        gl.UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-        gl.BindVertexArray(skyVao_);
-        gl.DrawArrays(GL_TRIANGLES, 0, 3);
-        ++drawCalls_;
-    }
     uploadMeshes();
     upload();
 
@@ -550,7 +542,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     }
-    if (!(passes & (kOpaquePass | kSeeThroughPass))) {
+    if (!(passes & (kOpaquePass | kSeeThroughPass | kSkyPass))) {
         gl.BindVertexArray(0);
         return;
     }
@@ -573,6 +565,19 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
     setOccluders(eye);
     if (passes & kOpaquePass) drawBatches(false, false);
+    // The sky after the opaque shapes, only where none stands (the depth is still clear
+    // there): its shading is paid for the pixels that show it, not for the whole screen.
+    if (passes & kSkyPass) {
+        sky_.use();
+        setSkyUniforms(sky_);
+        const glm::mat4 inv = glm::inverse(viewProj);
+        gl.UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        gl.DepthMask(GL_FALSE);
+        gl.BindVertexArray(skyVao_);
+        gl.DrawArrays(GL_TRIANGLES, 0, 3);
+        gl.DepthMask(GL_TRUE);
+        ++drawCalls_;
+    }
     // See-through things last, blended over what is behind them, leaving the depth alone.
     if (passes & kSeeThroughPass) {
         gl.Enable(GL_BLEND);

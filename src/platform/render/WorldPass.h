@@ -35,6 +35,7 @@ struct WorldQuality {
     int shadowSize = 1024;        // the sun's shadow map, texels square
     float shadowDistance = 42.0f; // metres ahead of the eye the shadow map covers
     bool surfaceDetail = true;    // procedural grain, joints, wear, windows
+    bool filteredDetail = false;  // that detail filtered and mipmapped (smoother, dearer)
     bool contactShade = true;     // floors darkened round the cars standing on them
     friend bool operator==(const WorldQuality&, const WorldQuality&) = default;
 };

@@ -8,8 +8,8 @@ uniform vec3 uEye;
 uniform float uFogDensity;
 uniform float uDetail;         // 0: plain colours (the cheapest look), 1: procedural detail
 uniform int uOccluders;
-uniform vec4 uOccluderA[12];   // a car's centre (x, z) and its half width's axis (x, z)
-uniform vec4 uOccluderB[12];   // its half length's axis (x, z), its underside's height
+uniform vec4 uOccluderA[4];    // a car's centre (x, z) and its half width's axis (x, z)
+uniform vec4 uOccluderB[4];    // its half length's axis (x, z), its underside's height
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
@@ -46,9 +46,10 @@ float shadowAt(vec3 n, float nl) {
 // car's footprint.
 float contactShadow() {
     float open = 1.0;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (i >= uOccluders) break;
         vec2 d = vWorld.xz - uOccluderA[i].xy;
+        if (abs(d.x) + abs(d.y) > 6.0) continue;  // well clear of any car's footprint
         vec2 ax = uOccluderA[i].zw, az = uOccluderB[i].xy;
         vec2 q = abs(vec2(dot(d, ax) / dot(ax, ax), dot(d, az) / dot(az, az)));
         // Distance outside the footprint in metres (roughly), negative inside.
@@ -81,11 +82,8 @@ float sunSpecular(vec3 n, vec3 v, vec3 l, float roughness) {
     return a2 / (PI * d * d) * vis;
 }
 
-float noiseAt(vec2 p, float metres, int channel) {
-    vec4 s = texture(uNoise, p / metres);
-    return channel == 0 ? s.r : channel == 1 ? s.g : channel == 2 ? s.b : s.a;
-}
-
+// Software GL runs every branch of a shader for every pixel, so each surface's detail is a
+// few operations on two shared looks at the detail texture.
 // Surfaces: 1 asphalt, 2 concrete, 3 hazard stripes, 4 paint, 5 metal, 6 rubber, 7 glass,
 // 8 grass, 9 gravel, 10 building, 11 corrugated, 12 water, 13 car paint, 14 chrome, 15 lamp.
 void main() {
@@ -94,138 +92,115 @@ void main() {
     if (dot(n, v) < 0.0) n = -n;  // shapes are drawn from both sides
     vec3 albedo = vColor.rgb * vColor.rgb;  // the materials' colours are sRGB
     float alpha = vColor.a;
-    float kindCode = vGlow.a;
-    int surface = int(floor(kindCode + 0.001));
-    float code = floor(fract(kindCode) * 256.0 + 0.5);
+    int surface = int(floor(vGlow.a + 0.001));
+    float code = floor(fract(vGlow.a) * 256.0 + 0.5);
     float roughness = clamp(floor(code / 16.0) / 15.0, 0.04, 1.0);
     float metal = mod(code, 16.0) / 15.0;
     vec3 emissive = vGlow.rgb;
-    float occlusion = 1.0;
-    float coat = 0.0;  // a clear coat's strength over the base
+    float coat = surface == 13 ? 1.0 : 0.0;  // a clear coat's strength over the base
 
     // Planar coordinates on the face: the ground seen from above, walls from the side.
     vec3 an = abs(n);
-    vec2 uv = an.y > 0.6 ? vWorld.xz : (an.x > an.z ? vWorld.zy : vWorld.xy);
-    vec2 luv = an.y > 0.6 ? vLocal.xz : (an.x > an.z ? vLocal.zy : vLocal.xy);
+    bool level = an.y > 0.6;
+    vec2 uv = level ? vWorld.xz : (an.x > an.z ? vWorld.zy : vWorld.xy);
     float height = vLocal.y + vSize.y * 0.5;  // above the shape's own bottom
 
     if (uDetail > 0.5) {
+        vec4 fine = texture(uNoise, uv * 0.33);          // a tile every 3 m
+        vec4 broad = texture(uNoise, uv * 0.05 + 0.37);  // every 20 m
         if (surface == 1) {
-            float grain = noiseAt(uv, 3.0, 0);
-            float wear = noiseAt(uv, 14.0, 1);
-            float repair = noiseAt(uv + 31.0, 45.0, 2);
-            float crack = noiseAt(uv, 9.0, 3);
-            albedo *= 0.78 + 0.42 * grain;
-            albedo *= mix(0.86, 1.12, wear);
-            albedo *= mix(1.0, 0.72, smoothstep(0.66, 0.7, repair));           // newer repairs
-            // Cracks only where the surface is worn, never across a repair.
-            albedo *= 1.0 - 0.3 * smoothstep(0.9, 0.98, crack) * smoothstep(0.55, 0.7, wear) * step(repair, 0.66);
-            roughness = clamp(roughness - 0.12 * grain, 0.3, 1.0);
+            // Grain, wear, darker repairs, and cracks only where worn and never across a repair.
+            float repair = smoothstep(0.66, 0.7, broad.b);
+            albedo *= (0.78 + 0.42 * fine.r) * mix(0.86, 1.12, broad.g) * (1.0 - 0.25 * repair);
+            albedo *= 1.0 - 0.3 * smoothstep(0.9, 0.98, fine.a) * smoothstep(0.55, 0.7, broad.g) * (1.0 - repair);
+            roughness = clamp(roughness - 0.12 * fine.r, 0.3, 1.0);
         } else if (surface == 2) {
-            float grain = noiseAt(uv, 5.0, 0);
-            float stain = noiseAt(uv, 12.0, 1);
-            albedo *= (0.86 + 0.22 * grain) * mix(0.84, 1.06, stain);
             // Joints every 4 m, on floors and on walls.
-            vec2 j = abs(fract(uv / 4.0 + 0.5) - 0.5) * 4.0;
+            vec2 j = abs(fract(uv * 0.25 + 0.5) - 0.5) * 4.0;
             float w = max(fwidth(uv.x), fwidth(uv.y));
             float joint = 1.0 - smoothstep(0.02, 0.02 + w * 1.5, min(j.x, j.y));
-            albedo *= 1.0 - 0.45 * joint;
-            albedo *= 1.0 - 0.2 * smoothstep(0.9, 0.98, noiseAt(uv, 7.0, 3)) * smoothstep(0.5, 0.7, stain);
+            albedo *= (0.86 + 0.22 * fine.r) * mix(0.84, 1.06, broad.g) * (1.0 - 0.45 * joint);
         } else if (surface == 3) {
+            // Diagonal bands half a metre wide, their edges blurred by the pixel's footprint so
+            // far-off stripes fade to their average instead of shimmering.
             float t = (vWorld.x + vWorld.z) * 0.7;
             float w = clamp(fwidth(t) * 1.5, 0.001, 0.5);
             float band = smoothstep(0.25 - w, 0.25 + w, abs(fract(t) - 0.5));
-            albedo = mix(albedo, vec3(0.004), w >= 0.5 ? 0.5 : band);
-            albedo *= 0.8 + 0.3 * noiseAt(uv, 4.0, 0);
+            albedo = mix(albedo, vec3(0.004), w >= 0.5 ? 0.5 : band) * (0.8 + 0.3 * fine.r);
         } else if (surface == 4) {
-            // Worn paint: chipped where the medium noise is low, grainy everywhere.
-            float chip = smoothstep(0.3, 0.22, noiseAt(uv, 2.5, 1));
-            albedo = mix(albedo * (0.85 + 0.2 * noiseAt(uv, 1.5, 0)), vec3(0.035), chip * 0.85);
+            // Worn paint: chipped where the medium noise is low.
+            albedo = mix(albedo * (0.85 + 0.2 * fine.r), vec3(0.035), smoothstep(0.3, 0.22, fine.g) * 0.85);
         } else if (surface == 8) {
-            float clump = noiseAt(uv, 6.0, 1);
-            float field = noiseAt(uv, 70.0, 2);
-            albedo *= (0.7 + 0.5 * noiseAt(uv, 1.2, 0)) * mix(0.75, 1.15, clump);
-            albedo = mix(albedo, albedo * vec3(1.5, 1.15, 0.55), smoothstep(0.55, 0.8, field) * 0.6);
+            albedo *= (0.7 + 0.5 * fine.r) * mix(0.75, 1.15, fine.g);
+            albedo = mix(albedo, albedo * vec3(1.5, 1.15, 0.55), smoothstep(0.55, 0.8, broad.b) * 0.6);
         } else if (surface == 9) {
-            albedo *= 0.6 + 0.7 * noiseAt(uv, 1.0, 0);
-        } else if (surface == 10 && an.y < 0.6) {
-            // A facade: floors 3.2 m high, windows 2.4 m apart, a door in the middle of the
-            // ground floor, a parapet band at the top.
-            float along = luv.x + vSize.x * 0.5 * float(an.x <= an.z) + vSize.z * 0.5 * float(an.x > an.z);
+            albedo *= 0.6 + 0.7 * fine.r;
+        } else if (surface == 10) {
+            // A facade: floors 3.2 m high, windows 2.4 m apart with a few lit, a door in the
+            // middle of the ground floor, a darker band at the top; a flat roof of gravel.
+            float facade = an.x > an.z ? vSize.z : vSize.x;
+            float along = (an.x > an.z ? vLocal.z : vLocal.x) + facade * 0.5;
             vec2 cell = vec2(along / 2.4, height / 3.2);
             vec2 f = fract(cell);
-            float floorIndex = floor(cell.y);
             float top = vSize.y - height;
-            float window = step(0.2, f.x) * step(f.x, 0.8) * step(0.28, f.y) * step(f.y, 0.82) * step(0.5, floorIndex) * step(0.9, top);
-            float facadeLength = an.x > an.z ? vSize.z : vSize.x;
-            float door = step(abs(along - facadeLength * 0.5), 0.8) * step(height, 2.4);
-            float band = step(top, 0.6);
-            albedo *= 0.85 + 0.25 * noiseAt(uv, 8.0, 1);
-            albedo = mix(albedo, albedo * 0.6, band);
-            if (window > 0.5) {
-                float lit = step(0.72, fract(sin(dot(floor(cell) + floor(vWorld.xz / 50.0), vec2(12.9898, 78.233))) * 43758.5453));
-                albedo = vec3(0.02, 0.03, 0.04);
-                roughness = 0.08;
-                emissive += vec3(0.6, 0.5, 0.3) * lit * 0.25;
-                coat = 1.0;
-            }
-            if (door > 0.5) albedo = vec3(0.05, 0.04, 0.035), roughness = 0.4;
-        } else if (surface == 10) {
-            // A flat roof: gravel with a darker rim.
-            float rim = min(vSize.x * 0.5 - abs(vLocal.x), vSize.z * 0.5 - abs(vLocal.z));
-            albedo = vec3(0.08) * (0.7 + 0.6 * noiseAt(uv, 1.5, 0));
-            albedo *= mix(0.5, 1.0, smoothstep(0.3, 0.5, rim));
-        } else if (surface == 11 && an.y < 0.6) {
-            // Ribs every 0.3 m across each side, leaning the normal in and out; rust at the
-            // bottom and in streaks.
+            float window = step(0.2, f.x) * step(f.x, 0.8) * step(0.28, f.y) * step(f.y, 0.82) * step(1.0, cell.y) * step(0.9, top);
+            float door = step(abs(along - facade * 0.5), 0.8) * step(height, 2.4);
+            float lit = step(0.8, fract(sin(dot(floor(cell) + floor(vWorld.xz * 0.02), vec2(12.9898, 78.233))) * 43758.5453));
+            albedo *= (0.85 + 0.25 * broad.g) * (top < 0.6 ? 0.6 : 1.0);
+            albedo = mix(albedo, vec3(0.0004, 0.0009, 0.0016), window);
+            albedo = mix(albedo, vec3(0.003, 0.002, 0.0015), door);
+            roughness = mix(roughness, 0.08, window);
+            coat = window;
+            emissive += vec3(0.45, 0.38, 0.22) * lit * window;
+            if (level) albedo = vec3(0.006) * (0.7 + 0.6 * fine.r);
+        } else if (surface == 11 && !level) {
+            // Ribs every 0.3 m across each side leaning the normal in and out; rust low down
+            // and in streaks.
             float across = an.x > an.z ? vWorld.z : vWorld.x;
-            float rib = sin(across * 2.0 * PI / 0.3);
             vec3 t = an.x > an.z ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
-            n = normalize(n + t * rib * 0.35);
-            float streak = noiseAt(vec2(across * 0.5, height * 0.08), 4.0, 1);
-            float rust = smoothstep(0.72, 0.9, streak) * 0.35 + (1.0 - smoothstep(0.0, 0.35, height)) * 0.6;
-            albedo = mix(albedo * (0.9 + 0.15 * noiseAt(uv, 2.0, 0)), vec3(0.16, 0.07, 0.03), rust * 0.7);
+            n = normalize(n + t * sin(across * 20.94) * 0.35);
+            float rust = smoothstep(0.72, 0.9, fine.g) * 0.35 + (1.0 - smoothstep(0.0, 0.35, height)) * 0.6;
+            albedo = mix(albedo * (0.9 + 0.15 * fine.r), vec3(0.026, 0.005, 0.001), rust * 0.7);
             roughness = mix(roughness, 0.9, rust);
             metal *= 1.0 - rust;
         } else if (surface == 12) {
-            vec2 ripple = vec2(noiseAt(uv, 5.0, 1), noiseAt(uv + 17.0, 5.0, 1)) - 0.5;
-            n = normalize(vec3(ripple.x * 0.25, 1.0, ripple.y * 0.25));
+            n = normalize(vec3(fine.g - 0.5, 4.0, broad.g - 0.5));
         }
     }
-    if (surface == 13) coat = 1.0;
     if (surface == 14) metal = 1.0, roughness = min(roughness, 0.15);
     if (surface == 6 && vTinted > 0.5) metal = 1.0, roughness = 0.25;  // a wheel's rim
     if (surface == 15) emissive = max(emissive, albedo * 2.0);
 
     // Contact shade: vertical faces darken towards their foot (walls, kerbs, containers and
     // car sides meeting the floor), floors darken under cars.
-    if (an.y < 0.6) occlusion *= mix(0.6, 1.0, smoothstep(0.0, 0.7, height));
-    else if (n.y > 0.0) occlusion *= contactShadow();
+    float occlusion = level ? (n.y > 0.0 ? contactShadow() : 1.0) : mix(0.6, 1.0, smoothstep(0.0, 0.7, height));
 
     vec3 l = -uSun;
     float nl = max(dot(n, l), 0.0);
     float nv = max(dot(n, v), 0.001);
     float shade = nl > 0.0 ? shadowAt(n, nl) : 0.0;
+    vec3 r = reflect(-v, n);
+    vec3 skyR = skyColor(r);
+    vec3 irradiance = skyIrradiance(n) * occlusion;
+    float grazing = 1.0 - nv;
+    float g2 = grazing * grazing;
+    float fresnel = 0.04 + 0.96 * g2 * g2 * grazing;
     vec3 f0 = mix(vec3(0.04), albedo, metal);
-    vec3 diffuse = albedo * (1.0 - metal);
     vec3 spec = envBrdf(f0, roughness, nv);
     vec3 sunLight = uSunColor * nl * shade;
-    vec3 c = diffuse * (skyIrradiance(n) * occlusion + sunLight);
-    c += spec * (skyReflection(reflect(-v, n), roughness) * occlusion + sunLight * sunSpecular(n, v, l, roughness));
-    if (coat > 0.0) {
-        float fc = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
-        c = c * (1.0 - fc * coat) + coat * fc * 0.7 * skyColor(reflect(-v, n)) * mix(0.35, 1.0, occlusion);
-        c += coat * 0.04 * sunLight * sunSpecular(n, v, l, 0.06);
-    }
-    if (surface == 7 || surface == 12) {
-        // Glass and water reflect more at a glancing look, and show more of it.
-        float fr = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
-        c += skyColor(reflect(-v, n)) * fr;
-        alpha = mix(alpha, 1.0, fr);
-    }
+    // A clear coat's sharp highlight stands in for the base's broad one.
+    float sharpness = mix(roughness, 0.06, coat);
+    vec3 c = albedo * (1.0 - metal) * (irradiance + sunLight);
+    c += spec * mix(skyR * occlusion, irradiance, clamp(roughness * 1.3, 0.0, 1.0));
+    c += mix(spec, vec3(0.04), coat) * sunLight * sunSpecular(n, v, l, sharpness);
+    c = mix(c, skyR * mix(0.35, 1.0, occlusion) * 0.7, fresnel * coat);
+    // Glass and water reflect more at a glancing look, and show more of it.
+    float glassy = (surface == 7 || surface == 12) ? fresnel : 0.0;
+    c += skyR * glassy;
+    alpha = mix(alpha, 1.0, glassy);
     c += emissive * emissive * 2.0;
     float d = length(vWorld - uEye);
     float fog = clamp(1.0 - exp(-pow(d * uFogDensity, 1.6)), 0.0, 1.0);
-    c = mix(c, skyColor(-v), fog);
+    c = mix(c, skyGradient(-v), fog);
     fragColor = vec4(present(c) * alpha, alpha);
 }
