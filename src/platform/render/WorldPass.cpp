@@ -577,6 +577,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         gl.DrawArrays(GL_TRIANGLES, 0, 3);
         gl.DepthMask(GL_TRUE);
         ++drawCalls_;
+        lit_.use();  // the see-through shapes are lit as the opaque ones
     }
     // See-through things last, blended over what is behind them, leaving the depth alone.
     if (passes & kSeeThroughPass) {
