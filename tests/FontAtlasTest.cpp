@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/render/FontAtlas.h"
+#include "platform/render/MipChain.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ TEST(FontAtlasMipmaps, HalvingAveragesEachTwoByTwoBlock) {
         {"one texel stays", 1, 1, {77}, {77}},
     };
     for (const auto& c : cases) EXPECT_EQ(pk::FontAtlas::halve(c.image, c.width, c.height), c.expected) << c.name;
+}
+
+// The surfaces' detail texture is RGBA: each channel averaged on its own, never with its neighbours'.
+TEST(FontAtlasMipmaps, ColourImagesHalveChannelByChannel) {
+    const Image rgba = {0, 10, 200, 255, 4, 10, 100, 255, 8, 10, 0, 255, 12, 10, 100, 251};
+    EXPECT_EQ(pk::halveImage(rgba, 2, 2, 4), (Image{6, 10, 100, 254}));
+    const auto chain = pk::mipChain(Image(8 * 2 * 4, 40), 8, 2, 4);  // 4x1, 2x1, 1x1
+    ASSERT_EQ(chain.size(), 3u);
+    EXPECT_EQ(chain[0], Image(4 * 4, 40));
+    EXPECT_EQ(chain[2], Image(4, 40));
 }
 
 TEST(FontAtlasMipmaps, AShortImageGivesABlankLevelNotARead) {

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/render/FontGlyphs.h"
+#include "platform/render/MipChain.h"
 
 namespace pk {
 
@@ -90,27 +91,12 @@ bool FontAtlas::load(const std::string& path) {
             Glyph{p.x0 / float(kWidth), p.y0 / float(kHeight), p.x1 / float(kWidth), p.y1 / float(kHeight),
                   p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance};
     }
-    mipmaps_.clear();
-    for (int w = kWidth, h = kHeight; w > 1 || h > 1; w = std::max(w / 2, 1), h = std::max(h / 2, 1))
-        mipmaps_.push_back(halve(mipmaps_.empty() ? pixels_ : mipmaps_.back(), w, h));
+    mipmaps_ = mipChain(pixels_, kWidth, kHeight, 1);
     return true;
 }
 
 std::vector<std::uint8_t> FontAtlas::halve(const std::vector<std::uint8_t>& image, int width, int height) {
-    const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
-    if (image.size() < static_cast<std::size_t>(width) * height) return out;
-    // An odd or single row or column folds its last texel in twice rather than reading past it.
-    for (int y = 0; y < h; ++y) {
-        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
-            const auto at = [&](int px, int py) { return static_cast<int>(image[static_cast<std::size_t>(py) * width + px]); };
-            out[static_cast<std::size_t>(y) * w + x] =
-                static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-        }
-    }
-    return out;
+    return halveImage(image, width, height, 1);
 }
 
 const FontAtlas::Glyph* FontAtlas::glyph(std::uint32_t cp) const {

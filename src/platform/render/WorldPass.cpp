@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/render/CarMeshes.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/render/MipChain.h"
 #include "platform/render/SurfaceNoise.h"
 #include "platform/visual/Camera.h"
 #include "platform/visual/RenderWorld.h"
@@ -139,28 +140,38 @@ void WorldPass::prepareStep() {
         Log::error("World: its shaders did not build; only the interface is drawn");
         return;
     }
-    if (++preparedSteps_ <= 3) return;
+    ++preparedSteps_;
+    if (preparedSteps_ == 4) makeSurfaceDetail();
+    if (preparedSteps_ <= 4) return;
     readiness_ = makeBuffers() ? Readiness::Ready : Readiness::Failed;
 }
 
-bool WorldPass::makeBuffers() {
-    gl.GenVertexArrays(1, &skyVao_);
-    gl.GenBuffers(1, &instanceBuffer_);
-
-    // The surfaces' detail, made once per run.
+void WorldPass::makeSurfaceDetail() {
+    // The surfaces' detail, made once per run, its mipmaps on the CPU (see MipChain).
     const std::vector<std::uint8_t> noise = surfaceNoise(kNoiseSize);
     gl.GenTextures(1, &noise_);
     gl.BindTexture(GL_TEXTURE_2D, noise_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (gQuality.filteredDetail) {
+        int level = 0, size = kNoiseSize;
+        for (const auto& mip : mipChain(noise, kNoiseSize, kNoiseSize, 4)) {
+            size = std::max(size / 2, 1);
+            gl.TexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, mip.data());
+        }
+    }
     // Unfiltered: software GL spends most of a lookup on filtering, and the fog and the
     // grain's own fineness hide what filtering would smooth.
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gQuality.filteredDetail ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gQuality.filteredDetail ? GL_LINEAR : GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (gQuality.filteredDetail) gl.GenerateMipmap(GL_TEXTURE_2D);
+}
+
+bool WorldPass::makeBuffers() {
+    gl.GenVertexArrays(1, &skyVao_);
+    gl.GenBuffers(1, &instanceBuffer_);
 
     shadowSize_ = std::clamp(gQuality.shadowSize, 256, 4096);
     gl.GenTextures(1, &shadowMap_);

@@ -128,6 +128,7 @@ private:
     void drawBatches(bool translucent, bool shadowPass);
     void makeBatches();
     void prepareStep();
+    void makeSurfaceDetail();
     bool makeBuffers();
     enum Pass : unsigned { kSkyPass = 1, kShadowPass = 2, kOpaquePass = 4, kSeeThroughPass = 8 };
     static constexpr int kPassCount = 4;
