@@ -16,6 +16,8 @@
 #include "frontend/ScreenCalibration.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScreenDensity.h"
@@ -210,22 +212,46 @@ TEST_F(LevelControlsSizeTest, TheRulerStoresTheCalibrationAndResetForgetsIt) {
 
 namespace {
 
-TEST_F(LevelControlsSizeTest, MenuButtonsReach7MmOnAPhoneNoneOverAnother) {
+// Every pressable widget shown, in drawing order.
+std::vector<const pk::UiNode*> pressables(const ScreenLayout& at) {
+    std::vector<const pk::UiNode*> out;
+    for (const pk::UiNode& node : at.layout().nodes())
+        if ((node.object->get<pk::Button>() || node.object->get<pk::Toggle>() || node.object->get<pk::Dropdown>()) &&
+            !node.clip.intersect(node.rect).empty())
+            out.push_back(&node);
+    return out;
+}
+
+TEST_F(LevelControlsSizeTest, MenuButtonsReach7MmOnAPhoneAndTheSettingsDialogGrowsNoneOverAnother) {
     launch(kMainMenu);
     frames(5);
     const float density = 160.0f / 25.4f * 3.0f;
     pk::ScreenDensity::setEstimate(density);
-    const ScreenLayout at(*engine, {2532, 1170});
-    std::vector<const pk::UiNode*> buttons;
-    for (const pk::UiNode& node : at.layout().nodes())
-        if (node.object->get<pk::Button>() && !node.clip.intersect(node.rect).empty()) buttons.push_back(&node);
+    // The front page has room for every button at 7 mm.
+    const ScreenLayout front(*engine, {2532, 1170});
+    const auto buttons = pressables(front);
     ASSERT_GT(buttons.size(), 5u);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const pk::ScreenRect& r = buttons[i]->rect;
-        EXPECT_GE(std::min(r.w, r.h), 7.0f * density - 0.5f) << buttons[i]->object->path() << " " << r;
-        for (std::size_t j = i + 1; j < buttons.size(); ++j)
-            if (buttons[i]->object->parent() == buttons[j]->object->parent())
-                EXPECT_FALSE(overlap(r, buttons[j]->rect)) << buttons[i]->object->path() << " and " << buttons[j]->object->path();
+    for (const pk::UiNode* b : buttons)
+        EXPECT_GE(std::min(b->rect.w, b->rect.h), 7.0f * density - 0.5f) << b->object->path() << " " << b->rect;
+    // The settings dialog's pages are denser: their controls grow as far as their neighbours
+    // allow, and never over one another, whichever branch of the page each is in.
+    for (const char* page : {"Canvas/SettingsDialog", "Canvas/SettingsDialog/ControlsView"}) {
+        engine->findPath(page)->setActive(true);
+        pk::ScreenDensity::setEstimate(0.0f);
+        const ScreenLayout plain(*engine, {2532, 1170});
+        pk::ScreenDensity::setEstimate(density);
+        const ScreenLayout grown(*engine, {2532, 1170});
+        const auto shown = pressables(grown);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const pk::ScreenRect was = plain.rect(shown[i]->object->path());
+            EXPECT_GE(shown[i]->rect.w, was.w - 0.5f) << shown[i]->object->path();
+            EXPECT_GE(shown[i]->rect.h, was.h - 0.5f) << shown[i]->object->path();
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                if (!overlap(plain.rect(shown[i]->object->path()), plain.rect(shown[j]->object->path())))
+                    EXPECT_FALSE(overlap(shown[i]->rect, shown[j]->rect))
+                        << shown[i]->object->path() << " " << shown[i]->rect << " and " << shown[j]->object->path() << " "
+                        << shown[j]->rect;
+        }
     }
 }
 

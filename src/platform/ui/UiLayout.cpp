@@ -169,6 +169,7 @@ void UiLayout::compute(const Engine& engine, Vec2 screen, const SafeInsets& safe
     area_ = area;
     auto& e = const_cast<Engine&>(engine);
     deferred_.clear();
+    pending_.clear();
     for (Scene* scene : {&e.activeScene(), &e.keptScene()})
         for (const auto& root : scene->roots())
             if (root->activeSelf() && holdsUi(*root)) visit(*root, -1, area, whole, area);
@@ -195,6 +196,16 @@ ScreenRect UiLayout::boxFor(const SceneObject& object, const RectTransform& r, c
     return rect;
 }
 
+void UiLayout::widgetsUnder(const SceneObject& object, const ScreenRect& box, std::vector<ScreenRect>& out) const {
+    if (isWidget(object)) {
+        out.push_back(box);
+        if (ownsParts(object)) return;
+    }
+    for (const auto& child : object.children())
+        if (const RectTransform* r = child->get<RectTransform>(); r && child->activeSelf() && holdsUi(*child))
+            widgetsUnder(*child, boxFor(*child, *r, box), out);
+}
+
 void UiLayout::growForFingers(const SceneObject& object, std::vector<std::optional<ScreenRect>>& boxes) const {
     const float density = ScreenDensity::pxPerMm();
     if (density <= 0.0f) return;
@@ -203,10 +214,14 @@ void UiLayout::growForFingers(const SceneObject& object, std::vector<std::option
         if (!boxes[i]) continue;
         const RectTransform& r = *children[i]->get<RectTransform>();
         const float least = fingerMm(*children[i], r) * density;
-        if (least <= 0.0f) continue;
-        std::vector<ScreenRect> neighbours;
+        if (least <= 0.0f || (boxes[i]->w >= least && boxes[i]->h >= least)) continue;
+        // Its siblings' widgets, those of the branches still to be laid out beside its
+        // ancestors, and every widget already laid out (as drawn).
+        std::vector<ScreenRect> neighbours = pending_;
         for (std::size_t j = 0; j < children.size(); ++j)
-            if (j != i && boxes[j]) neighbours.push_back(*boxes[j]);
+            if (j != i && boxes[j]) widgetsUnder(*children[j], *boxes[j], neighbours);
+        for (const UiNode& node : nodes_)
+            if (isWidget(*node.object)) neighbours.push_back(node.rect);
         boxes[i] = growForFinger(*boxes[i], r.pivot, least, area_, neighbours);
     }
 }
@@ -267,9 +282,16 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
             boxes[i] = boxFor(child, *r, rect);
     }
     growForFingers(object, boxes);
+    // What a control inside each child grows clear of: the widgets of the children after it.
+    std::vector<std::vector<ScreenRect>> under(children.size());
+    if (ScreenDensity::pxPerMm() > 0.0f)
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (boxes[i]) widgetsUnder(*children[i], *boxes[i], under[i]);
 
     int flowIndex = 0;
     for (std::size_t c = 0; c < children.size(); ++c) {
+        const std::size_t mark = pending_.size();
+        for (std::size_t j = c + 1; j < children.size(); ++j) pending_.insert(pending_.end(), under[j].begin(), under[j].end());
         const auto& child = children[c];
         ScreenRect cell = rect;
         if (!parts && !child->get<RectTransform>() && isWidget(*child)) {
@@ -280,6 +302,7 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
             }
         }
         visit(*child, me, rect, childClip, cell, boxes[c] ? &*boxes[c] : nullptr);
+        pending_.resize(mark);
     }
 }
 

@@ -80,6 +80,8 @@ private:
     ScreenRect boxFor(const SceneObject& object, const RectTransform& r, const ScreenRect& parentRect) const;
     // Each child's box (where it has one) grown for a finger, in the children's order.
     void growForFingers(const SceneObject& object, std::vector<std::optional<ScreenRect>>& boxes) const;
+    // The widgets of `object`'s tree laid out with `box` as its own, nothing grown.
+    void widgetsUnder(const SceneObject& object, const ScreenRect& box, std::vector<ScreenRect>& out) const;
 
     // Subtrees marked onTop, laid out once everything else is.
     struct Deferred {
@@ -107,6 +109,9 @@ private:
     float scale_ = 1.0f;
     Vec2 screen_{0.0f};
     ScreenRect area_;  // the safe area: nothing grows out of it
+    // While a branch is laid out: the widgets of the branches beside its ancestors still to
+    // come, which a control in it grows clear of.
+    std::vector<ScreenRect> pending_;
     SafeInsets safe_;
     float density_ = 0.0f;
     std::vector<Read> reads_;  // by node
