@@ -163,11 +163,33 @@
     else lock();
   }
 
+  // The phone's tilt, for tilt steering: the device motion's push against gravity turned
+  // from the phone's own axes into the screen's as the page is turned. Where the browser asks
+  // the player first, the cover's tap asks; a refusal only leaves tilt steering without it.
+  var motionHeard = false;
+  function hearMotion() {
+    if (motionHeard || !window.DeviceMotionEvent) return;
+    function listen() {
+      motionHeard = true;
+      window.addEventListener('devicemotion', function (e) {
+        var g = e.accelerationIncludingGravity;
+        if (!g || g.x === null || g.y === null || !Module._parkline_running()) return;
+        var turn = ((screen.orientation && screen.orientation.angle) || window.orientation || 0) * Math.PI / 180;
+        var c = Math.cos(turn), s = Math.sin(turn);
+        Module._parkline_tilt(g.x * c - g.y * s, g.x * s + g.y * c, g.z || 0);
+      });
+    }
+    if (typeof DeviceMotionEvent.requestPermission === 'function')
+      DeviceMotionEvent.requestPermission().then(function (state) { if (state === 'granted') listen(); }, function () {});
+    else listen();
+  }
+
   function begin(event) {
     if (event) event.preventDefault();
     if (!ready || Module._parkline_running()) return;
     cover.style.display = 'none';
     phoneShaped();
+    hearMotion();
     Module.parklineFigures.began = performance.now();
     var ok = Module.ccall('parkline_begin', 'number', ['number', 'number', 'number', 'string'],
                           [automation ? 1 : 0, window.innerWidth, window.innerHeight, scene]);

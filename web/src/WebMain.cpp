@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/engine/Vibration.h"
+#include "platform/input/Tilt.h"
 #include "platform/ui/ScreenDensity.h"
 #include "sounds/GameSounds.h"
 
@@ -148,6 +149,12 @@ EMSCRIPTEN_KEEPALIVE void parkline_frame_now() { browserFrame(); }
 
 // The page's prompt to turn the phone is up (1) or gone (0).
 EMSCRIPTEN_KEEPALIVE void parkline_covered(int covered) { pk::Application::setCovered(covered != 0); }
+
+// The device motion's push against gravity, turned by the page into the screen's axes (x to
+// the right, y up, z out of the screen), for tilt steering.
+EMSCRIPTEN_KEEPALIVE void parkline_tilt(double x, double y, double z) {
+    pk::Tilt::setFromGravity(static_cast<float>(-x), static_cast<float>(-y), static_cast<float>(-z));
+}
 
 }  // extern "C"
 
