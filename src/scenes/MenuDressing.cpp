@@ -5,6 +5,7 @@
 #include "platform/visual/Camera.h"
 #include "scenes/CarLooks.h"
 #include "scenes/Looks.h"
+#include "scenes/Scenery.h"
 #include "scenes/WorldRig.h"
 
 namespace scenes {
@@ -55,6 +56,14 @@ pk::SceneObject& buildMenuBackdrop() {
         other.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, i % 2 ? 3.0f : -4.0f, 0.0f)));
         dressCar(other, CarTable::game().car(i)->model);
     }
+    // The same world as the levels' round the lot: fields to the horizon and hills.
+    LevelDescription lot;
+    lot.name = "MenuBackdrop";
+    Piece floor;
+    floor.pose.position = kBackdropAt + pk::Vec3(0.0f, -0.5f, 10.0f);
+    floor.size = pk::Vec3(60.0f, 1.0f, 40.0f);
+    lot.pieces.push_back(floor);
+    buildScenery(lot, false);
     buildStageCamera(root, "MenuCamera", kBackdropAt + pk::Vec3(5.5f, 3.4f, -4.5f), kBackdropAt + pk::Vec3(0.0f, 0.6f, 6.0f), 50.0f,
                      0.0f);
     return root;

@@ -173,7 +173,7 @@ void edge(pk::SceneObject& parent, const Box2& fp, bool fence) {
 
 }  // namespace
 
-void buildScenery(const LevelDescription& level) {
+void buildScenery(const LevelDescription& level, bool nearThings) {
     Box2 fp;
     for (const Piece& p : level.pieces) addPiece(fp, p);
     if (fp.empty()) return;
@@ -186,6 +186,7 @@ void buildScenery(const LevelDescription& level) {
         case LevelDescription::Setting::Park:
             slab("Land", root, cx, cz, kGround, kFar, kFar, "grass");
             hills(root, fp, dice, true);
+            if (!nearThings) break;
             trees(root, fp, dice, 56);
             edge(root, fp, true);
             break;

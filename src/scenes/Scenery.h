@@ -9,7 +9,8 @@
 namespace scenes {
 
 // The root "Scenery" (static) and its children, placed the same way every time for a level.
-void buildScenery(const LevelDescription& level);
+// Without `nearThings` only the ground and the far hills (for a stage with other sets nearby).
+void buildScenery(const LevelDescription& level, bool nearThings = true);
 
 // Where the scenery's ground lies: under the height at which a car counts as fallen.
 inline constexpr float kSceneryGround = -6.0f;
