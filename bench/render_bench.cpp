@@ -20,6 +20,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiScreen.h"
@@ -68,6 +69,7 @@ struct Drawn {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ::setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
         pk::StoredSettings::setCurrent(&memory);
+        pk::RenderQuality::set(pk::QualityChoice{});  // as under the driver: medium, fixed at 100%
         engine = std::make_unique<pk::Engine>();
         scenes::registerBuildList(*engine);
         engine->addScene(kBusy, [this](pk::Scene&) { scenes::buildLevel(level); });
@@ -104,6 +106,7 @@ struct Drawn {
     bench::LevelWatch watch;
     ~Drawn() {
         engine.reset();
+        pk::RenderQuality::set(pk::QualityChoice{});
         pk::StoredSettings::setCurrent(nullptr);
     }
 };
@@ -191,19 +194,20 @@ void BM_RendererSubmitLevel30NoDriver(benchmark::State& state) { submitCounted(s
 void BM_RendererSubmitCityNoDriver(benchmark::State& state) { submitCounted(state, kCity); }
 void BM_RendererSubmitMenuNoDriver(benchmark::State& state) { submitCounted(state, kMenu); }
 
-// How the whole frame is drawn: the game's own choice (dynamic), or the floor it is set
-// against (the high preset at a fixed full scale).
 enum class Scaling { Dynamic, FixedHigh };
 
-// Submission and rasterisation: what a frame costs the player on software GL. The frames
-// before the timed ones let a dynamic scale settle. The median frame goes to the summary.
+// Submission and rasterisation: what a frame costs the player on software GL, on the medium
+// preset with the dynamic scale on (as a player's game starts), or on the high preset at a
+// fixed 100% (the floor it is set against). The frames before the timed ones let a dynamic
+// scale settle. The median frame goes to the summary.
 void wholeFrame(benchmark::State& state, const char* scene, int width, int height, Scaling scaling) {
     Drawn game;
     if (!game.open(scene, width, height)) {
         state.SkipWithError("no window with GL (needs Mesa's EGL)");
         return;
     }
-    (void)scaling;
+    pk::RenderQuality::set(scaling == Scaling::Dynamic ? pk::QualityChoice{pk::QualityPreset::Medium, 1.0f, true}
+                                                       : pk::QualityChoice{pk::QualityPreset::High, 1.0f, false});
     auto frame = [&game] {
         game.renderer->render();
         pk::gl.Finish();
@@ -223,6 +227,7 @@ void wholeFrame(benchmark::State& state, const char* scene, int width, int heigh
     const double ms = median(times);
     state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
     state.counters["median_frame_ms"] = ms;
+    state.counters["world_scale"] = game.renderer->lastFrame().scale;
     const std::string key = std::string(scene) + " " + std::to_string(width) + "x" + std::to_string(height) +
                             (scaling == Scaling::Dynamic ? " dynamic" : " high at 100%");
     figures()["frame " + key + " ms"] = ms;

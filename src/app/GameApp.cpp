@@ -20,6 +20,7 @@
 #include "platform/engine/Log.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/Speakers.h"
+#include "frontend/QualitySettings.h"
 #include "frontend/ScreenCalibration.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/render/SdlRumble.h"
@@ -78,6 +79,7 @@ int GameApp::start() {
         haveFolder ? (std::filesystem::path(dataFolder_) / pk::kSettingsFileName).string() : std::string());
     pk::StoredSettings::setCurrent(settings_.get());
     ScreenCalibration::applyStored();
+    QualitySettings::applyStored(options_.automation);
     if (haveFolder)
         pk::analytics::Service::instance().setStorePath((std::filesystem::path(dataFolder_) / "analytics.jsonl").string());
 

@@ -5,6 +5,7 @@
 
 #include "app/Driver.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiScreen.h"
 
@@ -41,6 +42,34 @@ void installRenderOps(Driver& driver, pk::Renderer* renderer, pk::UiScreen& scre
         if (!renderer->screenshot(path, error)) throw std::runtime_error("screenshot: " + error);
         const auto& stats = renderer->lastFrame();
         return {{"path", path}, {"draw_calls", stats.drawCalls}};
+    });
+
+    // The quality drawn with, for this run only (nothing stored): the preset, the highest
+    // render scale and the dynamic scale, each optional; the answer is the choice in force and
+    // the scale the last frame drew the world at.
+    driver.setHandler("quality", [renderer](const Json& c) -> Json {
+        pk::QualityChoice choice = pk::RenderQuality::current();
+        if (auto it = c.find("preset"); it != c.end()) {
+            const auto preset = it->is_string() ? pk::RenderQuality::parse(it->get<std::string>()) : std::nullopt;
+            if (!preset) throw std::invalid_argument("\"preset\" must be \"low\", \"medium\" or \"high\"");
+            choice.preset = *preset;
+        }
+        if (auto it = c.find("render_scale"); it != c.end()) {
+            const double v = it->is_number() ? it->get<double>() : -1.0;
+            if (!(v >= pk::RenderQuality::kLeastScale && v <= pk::RenderQuality::kMostScale))
+                throw std::invalid_argument("\"render_scale\" must be a number from 0.5 to 1");
+            choice.renderScale = static_cast<float>(v);
+        }
+        if (auto it = c.find("dynamic"); it != c.end()) {
+            if (!it->is_boolean()) throw std::invalid_argument("\"dynamic\" must be true or false");
+            choice.dynamic = it->get<bool>();
+        }
+        pk::RenderQuality::set(choice);
+        pk::RenderQuality::setMeasurementWanted(false);
+        const pk::QualityChoice& now = pk::RenderQuality::current();
+        Json answer = {{"preset", pk::RenderQuality::name(now.preset)}, {"render_scale", now.renderScale}, {"dynamic", now.dynamic}};
+        answer["drawn_scale"] = renderer ? Json(renderer->lastFrame().scale) : Json();
+        return answer;
     });
 
     // A tap: the finger goes down, one frame passes (so code watching the pointer sees it

@@ -14,6 +14,7 @@
 #include "controls/ControlSwitch.h"
 #include "controls/SteerFeelSlider.h"
 #include "frontend/AidSwitch.h"
+#include "frontend/QualitySettings.h"
 #include "frontend/ScreenCalibration.h"
 #include "frontend/SettingsPages.h"
 #include "frontend/CityMenu.h"
@@ -97,7 +98,7 @@ void registerScreenTypes() {
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom, ViewSwitch, ControlSwitch, SteerFeelSlider>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
-        ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel, ScreenCalibration>();
+        ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel, ScreenCalibration, QualitySettings>();
     });
 }
 

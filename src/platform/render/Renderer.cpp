@@ -2,13 +2,17 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Window.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/UiScreen.h"
@@ -46,10 +50,12 @@ bool Renderer::attach(Window& window, UiScreen& screen) {
         window_ = nullptr;
         return false;
     }
+    target_.init(window.desktopGl());  // without it the world is drawn at full resolution
     return true;
 }
 
 void Renderer::run(double dt) {
+    ++runsSinceShown_;
     if (!window_ || !drawEveryFrame_) return;
     const bool changed = collect();
     sinceDrawn_ += dt;
@@ -69,17 +75,39 @@ bool Renderer::collect() {
     ui_.begin(size);
     painter_.paint(ui_, screen.layout(), screen.pressed(), screen.openDropdown());
     ui_.end();
-    return world || !ui_.sameAsDrawn();
+    scale_ = target_.usable() ? dynamic_.scale(size, RenderQuality::current()) : 1.0f;
+    return world || !ui_.sameAsDrawn() || scale_ != drawnScale_;
 }
 
 void Renderer::submit() {
     const Vec2 size = window_->drawableSize();
-    gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+    const bool measuring = warm_ && RenderQuality::measurementWanted() && world_->objects() > 0;
+    const auto begin = std::chrono::steady_clock::now();
     stats_ = FrameStats{};
-    world_->submit(size);
-    // From the splash's second frame on, one piece of the world's start-up a frame.
-    if (shownOne_ && !warm_) warm_ = world_->warmUp(size);
-    stats_.drawCalls = world_->drawCalls();
+    // Below full scale the world goes into the smaller target and is scaled up over the
+    // screen; the interface is drawn over it at the screen's own resolution.
+    const Vec2 drawn = glm::max(glm::floor(size * scale_ + 0.5f), Vec2(1.0f));
+    const bool scaled = scale_ < 1.0f && target_.begin(size, drawn);
+    if (scaled) {
+        world_->setTarget(target_.framebuffer());
+        world_->submit(size, drawn);
+        world_->setTarget(0);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        target_.scaleUp(size, drawn);
+        stats_.drawCalls = 1;
+    } else {
+        gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+        world_->submit(size);
+    }
+    drawnScale_ = scale_;
+    stats_.scale = scaled ? scale_ : 1.0f;
+    // From the splash's second frame on, one piece of the world's start-up a frame, then the
+    // scaling once.
+    if (shownOne_ && !warm_) {
+        warm_ = world_->warmUp(size);
+        if (warm_) target_.warmUp(size);
+    }
+    stats_.drawCalls += world_->drawCalls();
     stats_.objects = world_->objects();
 
     gl.Disable(GL_DEPTH_TEST);
@@ -92,6 +120,26 @@ void Renderer::submit() {
     stats_.drawCalls += ui_.drawCalls();
     sinceDrawn_ = 0.0;
     ++framesDrawn_;
+    if (measuring) {
+        gl.Finish();
+        measure(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), drawn.x * drawn.y);
+    }
+}
+
+void Renderer::measure(double seconds, float worldPixels) {
+    constexpr std::size_t kFrames = 20;
+    measured_.push_back(seconds * 1e3 / (double(worldPixels) * 1e-6));
+    if (measured_.size() < kFrames) return;
+    std::nth_element(measured_.begin(), measured_.begin() + kFrames / 2, measured_.end());
+    const double msPerMegapixel = measured_[kFrames / 2];
+    measured_.clear();
+    RenderQuality::setMeasurementWanted(false);
+    const QualityChoice picked = RenderQuality::pick(msPerMegapixel, window_->drawableSize());
+    RenderQuality::set(picked);
+    char line[160];
+    std::snprintf(line, sizeof line, "Renderer: a megapixel of world takes %.1f ms; quality %s at %d%%, dynamic", msPerMegapixel,
+                  RenderQuality::name(picked.preset), static_cast<int>(std::lround(picked.renderScale * 100.0f)));
+    Log::info(line);
 }
 
 void Renderer::render() {
@@ -103,6 +151,11 @@ void Renderer::render() {
 void Renderer::present() {
     if (!window_) return;
     window_->present();
+    const auto now = std::chrono::steady_clock::now();
+    if (runsSinceShown_ <= 1 && lastShown_ != std::chrono::steady_clock::time_point{})
+        dynamic_.frameTook(std::chrono::duration<double>(now - lastShown_).count());
+    lastShown_ = now;
+    runsSinceShown_ = 0;
     if (!shownOne_) {
         shownOne_ = true;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Application::launched());

@@ -2,9 +2,13 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/DynamicScale.h"
+#include "platform/render/ScaledTarget.h"
 #include "platform/render/UiPainter.h"
 #include "platform/render/UiPass.h"
 
@@ -19,6 +23,7 @@ struct FrameStats {
     int drawCalls = 0;
     int uiDrawCalls = 0;
     int objects = 0;
+    float scale = 1.0f;  // the share of the screen's resolution the world was drawn at
 };
 
 // Draws the frame in the draw phase: the 3D world, then the UI over it. Reads the scene
@@ -52,12 +57,17 @@ public:
     const FrameStats& lastFrame() const { return stats_; }
     // Frames drawn so far (an unchanged screen is not drawn again in real time).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // The share of the screen's resolution the world is drawn at (RenderQuality's choice).
+    const DynamicScale& dynamicScale() const { return dynamic_; }
 
 private:
     // The frame worked out without GL (layout, painting, the world's shapes); true when it
     // differs from the frame drawn last.
     bool collect();
     void submit();
+    // The first launch's measurement (RenderQuality::measurementWanted): frames with a
+    // world timed to the end of their rasterisation, then the quality picked from them.
+    void measure(double seconds, float worldPixels);
 
     Window* window_ = nullptr;
     UiScreen* screen_ = nullptr;
@@ -71,6 +81,12 @@ private:
     FrameStats stats_;
     double sinceDrawn_ = 0.0;  // unscaled seconds
     std::uint64_t framesDrawn_ = 0;
+    ScaledTarget target_;
+    DynamicScale dynamic_;
+    float scale_ = 1.0f, drawnScale_ = 0.0f;
+    int runsSinceShown_ = 0;  // engine frames since one was shown: only back-to-back frames time the frame rate
+    std::chrono::steady_clock::time_point lastShown_{};
+    std::vector<double> measured_;  // ms a megapixel of world, per frame measured
 };
 
 }  // namespace pk

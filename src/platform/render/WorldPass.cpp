@@ -173,7 +173,21 @@ bool WorldPass::makeBuffers() {
     gl.GenVertexArrays(1, &skyVao_);
     gl.GenBuffers(1, &instanceBuffer_);
 
-    shadowSize_ = std::clamp(gQuality.shadowSize, 256, 4096);
+    gl.GenFramebuffers(1, &shadowFbo_);
+    fitShadowMap();
+    if (!shadowMap_) {
+        Log::error("World: the shadow map's framebuffer is not complete; only the interface is drawn");
+        return false;
+    }
+    return true;
+}
+
+void WorldPass::fitShadowMap() {
+    const int size = std::clamp(gQuality.shadowSize, 256, 4096);
+    if (shadowMap_ && size == shadowSize_) return;
+    if (shadowMap_) gl.DeleteTextures(1, &shadowMap_);
+    shadowSize_ = size;
+    shadowDrawn_ = false;
     gl.GenTextures(1, &shadowMap_);
     gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -183,19 +197,17 @@ bool WorldPass::makeBuffers() {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    gl.GenFramebuffers(1, &shadowFbo_);
     gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
     const GLenum none = GL_NONE;
     gl.DrawBuffers(1, &none);
     gl.ReadBuffer(GL_NONE);
     const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
     if (!complete) {
-        Log::error("World: the shadow map's framebuffer is not complete; only the interface is drawn");
-        return false;
+        gl.DeleteTextures(1, &shadowMap_);
+        shadowMap_ = 0;
     }
-    return true;
 }
 
 bool WorldPass::warmUp(Vec2 screen) {
@@ -225,6 +237,7 @@ bool WorldPass::warmUp(Vec2 screen) {
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(static_cast<GLint>(screen.x * 0.5f), static_cast<GLint>(screen.y * 0.5f), 1, 1);
     drawPasses(view, screen, 1u << warmedPasses_++);
+    shadowDrawn_ = false;
     gl.ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Disable(GL_SCISSOR_TEST);
@@ -505,8 +518,13 @@ bool WorldPass::collect(Engine& engine, Vec2 screen) {
            instances_ != drawnInstances_;
 }
 
-void WorldPass::submit(Vec2 screen) {
+void WorldPass::submit(Vec2 screen) { submit(screen, screen); }
+
+void WorldPass::submit(Vec2 screen, Vec2 drawn) {
     drawCalls_ = 0;
+    // The sun's map still holds this frame when nothing it saw moved (an interface-only change).
+    const bool shadowHolds = shadowDrawn_ && instances_ == drawnInstances_ && camera_ == drawnCamera_ &&
+                             screen == drawnScreen_ && gQuality == drawnQuality_;
     drawnInstances_ = instances_;
     drawnCamera_ = camera_;
     drawnScreen_ = screen;
@@ -519,7 +537,11 @@ void WorldPass::submit(Vec2 screen) {
     // An empty world (the splash) is the horizon's colour: drawing the sky there would
     // only cost a shader compile on the way to the first frame.
     if (instances_.empty() || !prepare()) return;
-    drawPasses(camera_, screen, (1u << kPassCount) - 1);
+    fitShadowMap();
+    if (!shadowMap_) return;
+    const unsigned all = (1u << kPassCount) - 1;
+    drawPasses(camera_, drawn, shadowHolds ? all & ~kShadowPass : all);
+    shadowDrawn_ = true;
 }
 
 void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passes) {
@@ -550,7 +572,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cover.viewProj));
         drawBatches(false, true);
         gl.Disable(GL_POLYGON_OFFSET_FILL);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
         gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     }
     if (!(passes & (kOpaquePass | kSeeThroughPass | kSkyPass))) {

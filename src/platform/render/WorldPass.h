@@ -70,8 +70,12 @@ public:
     // Works out what the frame shows, without GL, and answers whether it differs from the
     // frame submitted last (its shapes, their shades, the camera, the screen, the quality).
     bool collect(Engine& engine, Vec2 screen);
-    // Draws what collect found.
+    // Draws what collect found, into the framebuffer bound (the screen's, or a smaller
+    // target whose `drawn` pixels stand for a `screen` that size).
     void submit(Vec2 screen);
+    void submit(Vec2 screen, Vec2 drawn);
+    // The framebuffer submit draws into (0: the screen's).
+    void setTarget(GLuint framebuffer) { target_ = static_cast<GLint>(framebuffer); }
 
     int drawCalls() const { return drawCalls_; }
     int objects() const { return static_cast<int>(instances_.size()); }
@@ -135,6 +139,8 @@ private:
     void drawPasses(const CameraView& camera, Vec2 screen, unsigned passes);
     void setSkyUniforms(const ShaderProgram& program) const;
     void setOccluders(Vec3 eye);
+    // The sun's map remade at the quality's size when that changed.
+    void fitShadowMap();
 
     ShaderProgram sky_, lit_, depth_;
     bool desktopGl_ = false;
@@ -146,6 +152,8 @@ private:
     CameraView drawnCamera_;
     Vec2 drawnScreen_{-1.0f};
     WorldQuality drawnQuality_;
+    bool shadowDrawn_ = false;  // the sun's map holds the frame submitted last
+    GLint target_ = 0;          // the framebuffer the frame is drawn into
     int warmedPasses_ = 0;   // passes drawn once by warmUp
     std::vector<MeshSlot> meshes_;
     std::map<std::pair<MeshKind, std::string>, int> shared_;

@@ -1,0 +1,54 @@
+#include "platform/render/DynamicScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pk {
+
+namespace {
+constexpr float kLeastShare = 0.5f;
+// Over this the frames are late (a vsync'd frame that missed is twice the time); under the
+// lower mark they are in time.
+constexpr double kLate = 1.25 * DynamicScale::kFrameSeconds;
+constexpr double kInTime = 1.05 * DynamicScale::kFrameSeconds;
+// How long the frames must stay late or in time before the budget moves a step.
+constexpr double kSettle = 0.5;
+constexpr float kStepDown = 0.85f;
+constexpr float kStepUp = 1.05f;
+// Back over a share that was late only after this long in time, so a vsync'd device does not
+// swing between a late frame and an early one every second.
+constexpr double kRetryLate = 10.0;
+}  // namespace
+
+float DynamicScale::scale(Vec2 screen, const QualityChoice& choice) const {
+    const float most = RenderQuality::clampScale(choice.renderScale);
+    if (!choice.dynamic) return most;
+    const float pixels = std::max(screen.x * screen.y, 1.0f);
+    const float held = std::sqrt(RenderQuality::pixelBudget(choice.preset) * share_ / pixels);
+    return std::clamp(held, RenderQuality::kLeastScale, most);
+}
+
+void DynamicScale::frameTook(double seconds) {
+    if (!(seconds > 0.0) || seconds > 0.25) return;
+    average_ += (seconds - average_) * 0.1;
+    sinceChange_ += seconds;
+    if (sinceChange_ < kSettle) return;
+    if (average_ > kLate && share_ > kLeastShare) {
+        lateAt_ = share_;
+        share_ = std::max(kLeastShare, share_ * kStepDown);
+        sinceChange_ = 0.0;
+    } else if (average_ < kInTime && share_ < 1.0f && (share_ * kStepUp < lateAt_ || sinceChange_ > kRetryLate)) {
+        share_ = std::min(1.0f, share_ * kStepUp);
+        if (share_ >= lateAt_) lateAt_ = 2.0f;
+        sinceChange_ = 0.0;
+    }
+}
+
+void DynamicScale::reset() {
+    share_ = 1.0f;
+    lateAt_ = 2.0f;
+    average_ = kFrameSeconds;
+    sinceChange_ = 0.0;
+}
+
+}  // namespace pk

@@ -1,0 +1,7 @@
+uniform sampler2D uWorld;
+uniform vec2 uEdge;  // the drawn part's last texel centres
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uWorld, min(vUv, uEdge)).rgb, 1.0);
+}
