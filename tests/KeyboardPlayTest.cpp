@@ -29,6 +29,19 @@ TEST_F(KeyboardPlay, ADrivingKeyIsTheFirstTouch) {
     EXPECT_FALSE(TimerScript::Instance->hasStarted()) << "a key that does not drive is no touch";
 }
 
+// A mouse click as quick as a key tap: down and up before the next frame still starts the level.
+TEST_F(KeyboardPlay, AClickBetweenTwoFramesIsTheFirstTouch) {
+    play(2);
+    frames(30);
+    ASSERT_FALSE(TimerScript::Instance->hasStarted());
+    send({{"op", "pointer"}, {"held", true}});
+    send({{"op", "pointer"}, {"held", false}});
+    frames(1);
+    EXPECT_TRUE(TimerScript::Instance->hasStarted());
+    frames(1);
+    EXPECT_FALSE(pk::Input::pointerHeld()) << "held for that one frame only";
+}
+
 TEST_F(KeyboardPlay, ADrivingKeyAnswersTheSignBoard) {
     play(3);
     hold("up", true);

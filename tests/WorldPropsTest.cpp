@@ -385,6 +385,23 @@ TEST_F(TutorialTest, TheHandPointsAtGasThenBrakeThenHides) {
     EXPECT_FALSE(pk::Log::contains("has no target"));
 }
 
+// At a keyboard the gas and brake keys move the hand on as the pedals do.
+TEST_F(TutorialTest, TheKeyboardsPedalsMoveTheHandOn) {
+    auto tap = [&](const char* key) {
+        pk::Input::setKey(key, true);
+        frames(1);
+        pk::Input::setKey(key, false);
+        frames(1);
+    };
+    tap("w");
+    EXPECT_EQ(pointedAt(), "Canvas/Brake");
+    tap("up");
+    EXPECT_EQ(pointedAt(), "Canvas/Brake");
+    tap("down");
+    EXPECT_EQ(pointedAt(), "");
+    EXPECT_EQ(hint->get<FirstLevelDemo>(), nullptr);
+}
+
 TEST_F(TutorialTest, ABrakeFirstEndsItAsWell) {
     press(brake);
     frames(1);

@@ -1,10 +1,17 @@
 #include "world/FirstLevelDemo.h"
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 
 void FirstLevelDemo::start() {
     anim = object().get<pk::Animator>();
     if (!anim) pk::Log::error("FirstLevelDemo on \"" + object().path() + "\" has no Animator");
+}
+
+// A player at a keyboard presses the pedals with its keys: the hint follows them too.
+void FirstLevelDemo::update() {
+    if (pk::Input::keyDown("up") || pk::Input::keyDown("w")) FwdBtn();
+    if (pk::Input::keyDown("down") || pk::Input::keyDown("s")) BreakBtn();
 }
 
 void FirstLevelDemo::listenTo(pk::Button& button, const char* method) {

@@ -7,11 +7,13 @@
 #include "platform/ui/Button.h"
 
 // The first level's tutorial hint: the forward button moves the hint on to "brake", and the
-// first brake ends the tutorial (the component removes itself; its object stays).
+// first brake ends the tutorial (the component removes itself; its object stays). The
+// keyboard's gas and brake keys are those pedals' presses as well.
 class FirstLevelDemo : public pk::Component {
     PK_COMPONENT(FirstLevelDemo)
 public:
     void start() override;
+    void update() override;
     // The button's clicks call `method` ("FwdBtn" or "BreakBtn") until the tutorial ends.
     void listenTo(pk::Button& button, const char* method);
     void onDestroy() override;

@@ -3,6 +3,7 @@
 namespace pk {
 
 void Input::setPointer(bool held, Vec2 position) {
+    if (held && !rawPointer_) rawPointerPressed_ = true;
     rawPointer_ = held;
     rawPosition_ = position;
 }
@@ -21,13 +22,14 @@ void Input::takeKey(const std::string& key) {
 }
 
 void Input::takePointer() {
-    if (pointerHeld_ || rawPointer_) pointerTaken_ = true;
+    if (pointerHeld_ || rawPointer_ || rawPointerPressed_) pointerTaken_ = true;
 }
 
 void Input::setTouches(std::vector<Touch> touches) { rawTouches_ = std::move(touches); }
 
 void Input::releaseAll() {
     rawPointer_ = false;
+    rawPointerPressed_ = false;
     rawKeys_.clear();
     rawPressed_.clear();
     rawTouches_.clear();
@@ -35,7 +37,8 @@ void Input::releaseAll() {
 
 void Input::latch() {
     pointerWasHeld_ = pointerHeld_;
-    pointerHeld_ = rawPointer_;
+    pointerHeld_ = rawPointer_ || rawPointerPressed_;  // a click between two frames is held for one
+    rawPointerPressed_ = false;
     pointerPosition_ = rawPosition_;
     previousKeys_ = keys_;
     keys_ = rawKeys_;

@@ -14,7 +14,8 @@ struct Touch {
 
 // Input state of the frame. The window or the automation driver sets the raw state at any
 // time; the engine latches it once per frame, so every component sees the same values. A key
-// pressed and let go between two latches is seen held for one frame, as a quick tap must act.
+// or the pointer pressed and let go between two latches is seen held for one frame, as a quick
+// tap or click must act.
 class Input {
 public:
     // Raw state (what the device says now).
@@ -45,6 +46,7 @@ private:
     static void reset();
 
     static inline bool rawPointer_ = false;
+    static inline bool rawPointerPressed_ = false;  // pressed since the last latch
     static inline Vec2 rawPosition_{0.0f};
     static inline std::set<std::string> rawKeys_;
     static inline std::set<std::string> rawPressed_;  // pressed since the last latch
