@@ -314,7 +314,7 @@ TEST(Looks, TheGameFileHoldsEveryMaterialTheBuildersName) {
     for (const char* name : {"asphalt", "road", "concrete", "wall", "container", "hazard", "cone", "barrier",
                              "checkpoint", "targetBay", "arrow", "hitMarker", "container2", "container3", "container4",
                              "container5", "grass", "hill", "farHill", "sea", "quay", "building1", "building2", "building3",
-                             "building4", "treeLeaves", "treeLeaves2", "treeTrunk", "lampPost", "lampHead", "fence", "stageBackdrop"})
+                             "building4", "treeLeaves", "treeLeaves2", "treeTrunk", "lampPost", "lampHead", "fence", "stageBackdrop", "kerb"})
         (void)scenes::look(name);
     for (const auto& line : pk::Log::all()) ADD_FAILURE() << line.text;
     EXPECT_TRUE(scenes::look("checkpoint").translucent);

@@ -52,7 +52,7 @@ const char* pieceLook(Piece::Kind kind) {
         case Piece::Kind::Container: return "container";
         case Piece::Kind::DeathFloor: return "hazard";
         case Piece::Kind::Wedge: return "concrete";
-        case Piece::Kind::Kerb: return "concrete";
+        case Piece::Kind::Kerb: return "kerb";
         case Piece::Kind::Marking: return "bayLines";
         case Piece::Kind::Hump: return "hazard";
         case Piece::Kind::ParkedCar: return "trafficPaint";

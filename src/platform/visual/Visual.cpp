@@ -43,6 +43,7 @@ const char* surfaceName(Surface surface) {
         case Surface::CarPaint: return "carPaint";
         case Surface::Chrome: return "chrome";
         case Surface::Lamp: return "lamp";
+        case Surface::Kerb: return "kerb";
     }
     return "?";
 }

@@ -48,8 +48,9 @@ enum class Surface {
     CarPaint,    // a base coat under a glossy clear coat
     Chrome,      // polished metal trim
     Lamp,        // a lamp's lens: glows with its emissive colour whether lit or not
+    Kerb,        // blocks of the colour and red, a metre each, along the kerb
 };
-constexpr Surface kLastSurface = Surface::Lamp;
+constexpr Surface kLastSurface = Surface::Kerb;
 const char* surfaceName(Surface surface);
 
 struct Material {

@@ -85,7 +85,8 @@ float sunSpecular(vec3 n, vec3 v, vec3 l, float roughness) {
 // Software GL runs every branch of a shader for every pixel, so each surface's detail is a
 // few operations on two shared looks at the detail texture.
 // Surfaces: 1 asphalt, 2 concrete, 3 hazard stripes, 4 paint, 5 metal, 6 rubber, 7 glass,
-// 8 grass, 9 gravel, 10 building, 11 corrugated, 12 water, 13 car paint, 14 chrome, 15 lamp.
+// 8 grass, 9 gravel, 10 building, 11 corrugated, 12 water, 13 car paint, 14 chrome, 15 lamp,
+// 16 kerb.
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uEye - vWorld);
@@ -130,6 +131,12 @@ void main() {
         } else if (surface == 4) {
             // Worn paint: chipped where the medium noise is low.
             albedo = mix(albedo * (0.85 + 0.2 * fine.r), vec3(0.035), smoothstep(0.3, 0.22, fine.g) * 0.85);
+        } else if (surface == 16) {
+            // Red and white blocks a metre long along the kerb's length, worn like paint.
+            float along = vSize.x > vSize.z ? vLocal.x : vLocal.z;
+            float w = clamp(fwidth(along) * 1.5, 0.001, 0.5);
+            float red = smoothstep(0.25 - w, 0.25 + w, abs(fract(along * 0.5) - 0.5));
+            albedo = mix(albedo, vec3(0.55, 0.02, 0.015), red) * (0.85 + 0.2 * fine.r);
         } else if (surface == 8) {
             albedo *= (0.7 + 0.5 * fine.r) * mix(0.75, 1.15, fine.g);
             albedo = mix(albedo, albedo * vec3(1.5, 1.15, 0.55), smoothstep(0.55, 0.8, broad.b) * 0.6);
