@@ -86,12 +86,15 @@ struct Drawn {
         if (scene != kMenu) scenes::makeLongLivedServices();
         engine->loadSceneNow(engine->buildIndexOf(scene));
         // Long enough for the traffic to be out on its loops.
-        for (int i = 0; i < 240; ++i) {
-            if (auto car = pk::Vehicle::active()) car->throttle = 0.3f;
-            engine->frame(1.0 / 60.0);
-            watch.frame();
-        }
+        for (int i = 0; i < 240; ++i) step();
         return true;
+    }
+    // One frame of play, not drawn: the car driven on, the traffic moving, so each frame
+    // drawn shows something new (the sun's map drawn again, as in play).
+    void step() {
+        if (auto car = pk::Vehicle::active()) car->throttle = 0.3f;
+        engine->frame(1.0 / 60.0);
+        watch.frame();
     }
     // What the frames showed: something drawn, and the scene as claimed.
     void check(benchmark::State& state, long framesDrawn, long framesEmpty) {
@@ -130,6 +133,7 @@ void submit(benchmark::State& state, const char* scene) {
     }
     long drawn = 0, empty = 0;
     for (auto _ : state) {
+        game.step();
         const double start = threadSeconds();
         game.renderer->render();
         state.SetIterationTime(threadSeconds() - start);
@@ -175,6 +179,9 @@ void submitCounted(benchmark::State& state, const char* scene) {
     long drawn = 0, empty = 0;
     std::vector<double> times;
     for (auto _ : state) {
+        state.PauseTiming();
+        game.step();
+        state.ResumeTiming();
         glCalls = 0;
         const double start = threadSeconds();
         game.renderer->render();
@@ -209,6 +216,7 @@ void wholeFrame(benchmark::State& state, const char* scene, int width, int heigh
     pk::RenderQuality::set(scaling == Scaling::Dynamic ? pk::QualityChoice{pk::QualityPreset::Medium, 1.0f, true}
                                                        : pk::QualityChoice{pk::QualityPreset::High, 1.0f, false});
     auto frame = [&game] {
+        game.step();
         game.renderer->render();
         pk::gl.Finish();
         game.renderer->present();
@@ -317,13 +325,15 @@ void BM_IdleMenuDrawsPerSecond(benchmark::State& state) {
     figures()["idle menu draws a second"] = perSecond;
 }
 
-// A fixed count: each frame also waits for its rasterisation, tens of milliseconds here.
+// A fixed count: each frame also waits for its rasterisation, tens of milliseconds here; and
+// each frame is one of play, so the count is what the level holds before the car meets
+// something (about 9 s in all at its pedal).
 BENCHMARK(BM_RendererSubmitLevel3With40Traffic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 BENCHMARK(BM_RendererSubmitMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK(BM_RendererSubmitLevel3With40TrafficNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_RendererSubmitLevel30NoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_RendererSubmitCityNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_RendererSubmitMenuNoDriver)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RendererSubmitLevel3With40TrafficNoDriver)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RendererSubmitLevel30NoDriver)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RendererSubmitCityNoDriver)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RendererSubmitMenuNoDriver)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_WholeFrameLevel3At1280x720)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_WholeFrameCityAt1280x720)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_WholeFrameCityAt2520x1080)->Unit(benchmark::kMillisecond)->Iterations(120);

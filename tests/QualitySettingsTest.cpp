@@ -144,7 +144,7 @@ TEST(DynamicScaleTest, HoldsTheWorldToItsBudgetAndFollowsLateFrames) {
     EXPECT_FLOAT_EQ(dynamic.scale({2520, 1080}, fixed), 0.8f) << "fixed: the chosen scale whatever the screen";
     EXPECT_FLOAT_EQ(dynamic.scale({1280, 720}, held), 1.0f);
     EXPECT_NEAR(dynamic.scale({2520, 1080}, held), std::sqrt(1280.0f * 720.0f / (2520.0f * 1080.0f)), 1e-4f);
-    EXPECT_FLOAT_EQ(dynamic.scale({3840, 2160}, held), 0.5f) << "never under half";
+    EXPECT_FLOAT_EQ(dynamic.scale({3840, 2160}, held), pk::DynamicScale::kLeastScale) << "never under its least";
     EXPECT_FLOAT_EQ(dynamic.scale({1280, 720}, QualityChoice{QualityPreset::Medium, 0.7f, true}), 0.7f)
         << "never over the player's scale";
 
@@ -153,6 +153,8 @@ TEST(DynamicScaleTest, HoldsTheWorldToItsBudgetAndFollowsLateFrames) {
     for (int i = 0; i < 600; ++i) dynamic.frameTook(0.05);
     EXPECT_FLOAT_EQ(dynamic.budgetShare(), 0.5f) << "late frames halve the budget at most";
     EXPECT_FLOAT_EQ(dynamic.scale({1280, 720}, held), std::sqrt(0.5f));
+    EXPECT_NEAR(dynamic.scale({2520, 1080}, held), std::sqrt(0.5f * 1280.0f * 720.0f / (2520.0f * 1080.0f)), 1e-4f)
+        << "a large screen's world held to the same pixels as a middling one's";
     for (int i = 0; i < 60 * 30; ++i) dynamic.frameTook(1.0 / 60.0);
     EXPECT_GT(dynamic.budgetShare(), 0.95f) << "frames in time give the budget back";
 }

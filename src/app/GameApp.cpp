@@ -25,6 +25,7 @@
 #include "platform/engine/StoredSettings.h"
 #include "platform/render/SdlRumble.h"
 #include "platform/render/SdlTilt.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlInput.h"
 #include "platform/render/Window.h"
@@ -125,6 +126,7 @@ bool GameApp::openWindow() {
     auto made = std::make_unique<pk::Renderer>();
     made->prepare();
     window_ = std::make_unique<pk::Window>();
+    window_->setSamples(pk::RenderQuality::samples(pk::RenderQuality::current().preset));
     if (!window_->open("Parkline", options_.windowWidth, options_.windowHeight, !options_.automation)) {
         pk::Log::error("Window: " + window_->error());
         window_.reset();

@@ -25,7 +25,7 @@ float DynamicScale::scale(Vec2 screen, const QualityChoice& choice) const {
     if (!choice.dynamic) return most;
     const float pixels = std::max(screen.x * screen.y, 1.0f);
     const float held = std::sqrt(RenderQuality::pixelBudget(choice.preset) * share_ / pixels);
-    return std::clamp(held, RenderQuality::kLeastScale, most);
+    return std::clamp(held, std::min(kLeastScale, most), most);
 }
 
 void DynamicScale::frameTook(double seconds) {

@@ -11,8 +11,12 @@ namespace pk {
 class DynamicScale {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // Held to its pixels, a large screen's world may go under the player's least scale (half):
+    // at most to this share, where it still reads.
+    static constexpr float kLeastScale = 0.35f;
 
-    // The scale for a frame of `screen` pixels under `choice`, 0.5 to 1.
+    // The scale for a frame of `screen` pixels under `choice`: its render scale fixed, else
+    // from kLeastScale up to it.
     float scale(Vec2 screen, const QualityChoice& choice) const;
     // The time a frame took, from one shown to the next; a stall of more than a quarter second
     // (a load, the background) is not the frame rate and is left out.

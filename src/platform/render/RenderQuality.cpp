@@ -51,10 +51,13 @@ WorldQuality RenderQuality::worldOf(QualityPreset preset) {
         case QualityPreset::High:
             q.shadowSize = 2048;
             q.shadowDistance = 60.0f;
+            q.filteredDetail = true;
             break;
     }
     return q;
 }
+
+int RenderQuality::samples(QualityPreset preset) { return preset == QualityPreset::Low ? 0 : 4; }
 
 float RenderQuality::pixelBudget(QualityPreset preset) {
     switch (preset) {

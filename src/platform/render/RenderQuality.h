@@ -32,6 +32,8 @@ public:
     static const char* name(QualityPreset preset);  // "low", "medium", "high"
     static std::optional<QualityPreset> parse(const std::string& name);
     static WorldQuality worldOf(QualityPreset preset);
+    // Samples a pixel for smooth edges (the window's, so taken when it opens: the next launch).
+    static int samples(QualityPreset preset);
     // The world's pixels a frame the dynamic scale holds to (about 1280x720 on medium).
     static float pixelBudget(QualityPreset preset);
     static float clampScale(float scale);

@@ -149,6 +149,8 @@ void WorldPass::prepareStep() {
 void WorldPass::makeSurfaceDetail() {
     // The surfaces' detail, made once per run, its mipmaps on the CPU (see MipChain).
     const std::vector<std::uint8_t> noise = surfaceNoise(kNoiseSize);
+    if (noise_) gl.DeleteTextures(1, &noise_);
+    detailFiltered_ = gQuality.filteredDetail;
     gl.GenTextures(1, &noise_);
     gl.BindTexture(GL_TEXTURE_2D, noise_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -539,6 +541,8 @@ void WorldPass::submit(Vec2 screen, Vec2 drawn) {
     if (instances_.empty() || !prepare()) return;
     fitShadowMap();
     if (!shadowMap_) return;
+    // A preset changed in play: the detail made again with or without its filtering.
+    if (gQuality.filteredDetail != detailFiltered_) makeSurfaceDetail();
     const unsigned all = (1u << kPassCount) - 1;
     drawPasses(camera_, drawn, shadowHolds ? all & ~kShadowPass : all);
     shadowDrawn_ = true;

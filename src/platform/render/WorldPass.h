@@ -152,6 +152,7 @@ private:
     CameraView drawnCamera_;
     Vec2 drawnScreen_{-1.0f};
     WorldQuality drawnQuality_;
+    bool detailFiltered_ = false;  // how the surfaces' detail was made
     bool shadowDrawn_ = false;  // the sun's map holds the frame submitted last
     GLint target_ = 0;          // the framebuffer the frame is drawn into
     int warmedPasses_ = 0;   // passes drawn once by warmUp
