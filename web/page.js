@@ -107,7 +107,8 @@
   // taken as phones' browsers make it, 1/160 inch; with a mouse, as the CSS rule's 1/96 inch.
   // In drawn pixels per millimetre; the settings page's ruler calibrates it.
   Module.parklinePxPerMm = function () {
-    var touch = navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches);
+    // The primary pointer says which: a laptop with a touch screen is still used with a mouse.
+    var touch = window.matchMedia ? matchMedia('(pointer: coarse)').matches : navigator.maxTouchPoints > 0;
     return (touch ? 160 : 96) / 25.4 * (window.devicePixelRatio || 1);
   };
   Module.parklineFirstFrame = function () { Module.parklineFigures.firstFrame = performance.now(); };
