@@ -500,6 +500,17 @@ def main():
             speed = page.drive({"op": "drive"}).get("speed_kmh", 0)
             check(speed > 5, "offline, holding the pedal drives the car (%.1f km/h)" % speed)
             frame_shot(page, "offline-level1.png")
+            # Driven on into the end wall: the crash is felt through the browser's vibration call.
+            page.js("Object.defineProperty(Navigator.prototype, 'vibrate', {configurable: true, value: function (ms) {"
+                    " (window.parklineFelt = window.parklineFelt || []).push(ms); return true; }}); true")
+            page.drive({"op": "vibrations"})
+            for _ in range(20):
+                page.drive({"op": "seconds", "s": 0.5})
+                if page.js("(window.parklineFelt || []).length > 0"):
+                    break
+            asked = [p["ms"] for p in page.drive({"op": "vibrations"}).get("pulses", [])]
+            felt = page.js("window.parklineFelt || []")
+            check(asked and felt == asked, "a crash's vibration reaches the browser's vibration call (%s, %s)" % (asked, felt))
             page.touch("touchEnd", x, y)
     finally:
         try:
