@@ -38,6 +38,11 @@ export -f compile
 export flags_text="${flags[*]}"
 rm -rf "$out/obj"
 printf '%s\n' $sources | xargs -P "$jobs" -I{} bash -c 'flags=($flags_text); f="{}"; compile "$f" "build/fuzz/obj/${f%.cpp}.o"'
+# The renderer's shaders are compiled into it as a table the build makes; made here the same way.
+shaders="$(find src/platform/render/shaders -maxdepth 1 -type f \( -name '*.vert' -o -name '*.frag' -o -name '*.glsl' \) | sort | paste -sd ';' -)"
+mkdir -p "$out/generated"
+cmake -DOUT="$PARKLINE_ROOT/$out/generated/ShaderFiles.cpp" "-DFILES=$shaders" -P cmake/Shaders.cmake
+compile "$out/generated/ShaderFiles.cpp" "$out/obj/generated/ShaderFiles.o"
 
 # Links and runs one target; its whole output goes to build/fuzz/NAME.log.
 fuzz_one() {
@@ -50,6 +55,7 @@ fuzz_one() {
     fi
     # shellcheck disable=SC2086
     for f in $(ls $(header fuzz-sources "$src")); do objects+=("$out/obj/${f%.cpp}.o"); done
+    case " ${objects[*]} " in *"/ShaderLibrary.o "*) objects+=("$out/obj/generated/ShaderFiles.o") ;; esac
     begin=$SECONDS
     clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined "$src" "${objects[@]}" \
         $(pkg-config --libs bullet sdl2 stb) -lsqlite3 -lpthread -o "$out/$name" >"$out/$name.log" 2>&1 || {
