@@ -16,6 +16,7 @@
 #include "scenes/Looks.h"
 #include "world/BodyMesh.h"
 #include "world/SignBoards.h"
+#include "world/TyreMarks.h"
 
 namespace {
 
@@ -99,6 +100,33 @@ TEST_F(SceneVisualsTest, TheSceneryRoundACourseIsOutOfTheWayOfEveryFall) {
         }
         EXPECT_GT(tall, 0) << "a world stands round the course";
     }
+}
+
+// A handbrake turn leaves marks on the floor that stay once the car drives on; driving
+// straight without sliding leaves none. The marks are drawn only.
+TEST_F(SceneVisualsTest, ASlideLeavesTyreMarksThatStayAndGrippingLeavesNone) {
+    launch(17);
+    frames(30);
+    pk::Vehicle* car = pk::Vehicle::active().get();
+    ASSERT_TRUE(car);
+    auto* marks = car->object().get<TyreMarks>();
+    ASSERT_TRUE(marks);
+    car->throttle = 0.4f;
+    frames(90);
+    EXPECT_EQ(marks->laid, 0) << "a car pulling away gently leaves no marks";
+    car->throttle = 1.0f;
+    frames(90);
+    car->throttle = 0.0f, car->steering = 1.0f, car->handbrake = true;
+    frames(90);
+    const int laid = marks->laid;
+    EXPECT_GT(laid, 4);
+    car->handbrake = false, car->steering = 0.0f;
+    frames(60);
+    pk::SceneObject* root = engine->findPath("TyreMarks");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(static_cast<int>(root->children().size()), std::min(marks->laid, TyreMarks::kMaxMarks)) << "the marks stay";
+    EXPECT_TRUE(root->getAllInChildren<pk::Collider>(true).empty());
+    for (auto* v : root->getAllInChildren<pk::Visual>(true)) EXPECT_LT(std::abs(v->object().transform().position().y), 0.1f);
 }
 
 TEST_F(SceneVisualsTest, TheParkingBayIsPaintedOnItsFloorWithAnArrowOnlyWhereTheHeadingIsTested) {
@@ -314,7 +342,7 @@ TEST(Looks, TheGameFileHoldsEveryMaterialTheBuildersName) {
     for (const char* name : {"asphalt", "road", "concrete", "wall", "container", "hazard", "cone", "barrier",
                              "checkpoint", "targetBay", "arrow", "hitMarker", "container2", "container3", "container4",
                              "container5", "grass", "hill", "farHill", "sea", "quay", "building1", "building2", "building3",
-                             "building4", "treeLeaves", "treeLeaves2", "treeTrunk", "lampPost", "lampHead", "fence", "stageBackdrop", "kerb"})
+                             "building4", "treeLeaves", "treeLeaves2", "treeTrunk", "lampPost", "lampHead", "fence", "stageBackdrop", "kerb", "tyreMark"})
         (void)scenes::look(name);
     for (const auto& line : pk::Log::all()) ADD_FAILURE() << line.text;
     EXPECT_TRUE(scenes::look("checkpoint").translucent);

@@ -18,6 +18,7 @@
 #include "world/Get_Damege_data.h"
 #include "world/GuideLines.h"
 #include "world/ParkingSensor.h"
+#include "world/TyreMarks.h"
 #include "platform/audio/Listener.h"
 #include "platform/visual/Camera.h"
 #include "controls/HapticCues.h"
@@ -167,6 +168,7 @@ void buildCar(pk::SceneObject& car, const CarSpec& entry, std::size_t bodyVertic
     sensor.beep = sounds::gameClip("ProximityBeep");
     sensor.tone = sounds::gameClip("ProximityTone");
 
+    car.add<TyreMarks>().look = look("tyreMark");
     car.add<CarController>();
     auto& deform = car.add<Deform>();
     deform.collisionSounds = crashSounds();
