@@ -149,6 +149,7 @@ TEST(DynamicScaleTest, HoldsTheWorldToItsBudgetAndFollowsLateFrames) {
         << "never over the player's scale";
 
     for (int i = 0; i < 60; ++i) dynamic.frameTook(1.0);  // stalls: not a frame rate
+    for (int i = 0; i < 600; ++i) dynamic.frameTook(i % 10 == 0 ? 0.2 : 1.0 / 60.0);  // a compile's stall now and then
     EXPECT_FLOAT_EQ(dynamic.budgetShare(), 1.0f);
     for (int i = 0; i < 600; ++i) dynamic.frameTook(0.05);
     EXPECT_FLOAT_EQ(dynamic.budgetShare(), 0.5f) << "late frames halve the budget at most";

@@ -11,13 +11,14 @@ constexpr float kLeastShare = 0.5f;
 // lower mark they are in time.
 constexpr double kLate = 1.25 * DynamicScale::kFrameSeconds;
 constexpr double kInTime = 1.05 * DynamicScale::kFrameSeconds;
-// How long the frames must stay late or in time before the budget moves a step.
+// The frames a decision looks at: at least this long and this many.
 constexpr double kSettle = 0.5;
+constexpr std::size_t kLeastFrames = 8;
 constexpr float kStepDown = 0.85f;
 constexpr float kStepUp = 1.05f;
 // Back over a share that was late only after this long in time, so a vsync'd device does not
 // swing between a late frame and an early one every second.
-constexpr double kRetryLate = 10.0;
+constexpr double kRetryLate = 4.0;
 }  // namespace
 
 float DynamicScale::scale(Vec2 screen, const QualityChoice& choice) const {
@@ -30,14 +31,21 @@ float DynamicScale::scale(Vec2 screen, const QualityChoice& choice) const {
 
 void DynamicScale::frameTook(double seconds) {
     if (!(seconds > 0.0) || seconds > 0.25) return;
-    average_ += (seconds - average_) * 0.1;
+    recent_.push_back(seconds);
+    windowSeconds_ += seconds;
     sinceChange_ += seconds;
-    if (sinceChange_ < kSettle) return;
-    if (average_ > kLate && share_ > kLeastShare) {
+    if (windowSeconds_ < kSettle || recent_.size() < kLeastFrames) return;
+    // The window's median: a frame or two that stalled (a shader compiled at its first draw,
+    // a scene's first frame) moves nothing.
+    std::nth_element(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(recent_.size() / 2), recent_.end());
+    const double typical = recent_[recent_.size() / 2];
+    recent_.clear();
+    windowSeconds_ = 0.0;
+    if (typical > kLate && share_ > kLeastShare) {
         lateAt_ = share_;
         share_ = std::max(kLeastShare, share_ * kStepDown);
         sinceChange_ = 0.0;
-    } else if (average_ < kInTime && share_ < 1.0f && (share_ * kStepUp < lateAt_ || sinceChange_ > kRetryLate)) {
+    } else if (typical < kInTime && share_ < 1.0f && (share_ * kStepUp < lateAt_ || sinceChange_ > kRetryLate)) {
         share_ = std::min(1.0f, share_ * kStepUp);
         if (share_ >= lateAt_) lateAt_ = 2.0f;
         sinceChange_ = 0.0;
@@ -47,7 +55,8 @@ void DynamicScale::frameTook(double seconds) {
 void DynamicScale::reset() {
     share_ = 1.0f;
     lateAt_ = 2.0f;
-    average_ = kFrameSeconds;
+    recent_.clear();
+    windowSeconds_ = 0.0;
     sinceChange_ = 0.0;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/engine/Math.h"
 #include "platform/render/RenderQuality.h"
 
@@ -19,7 +21,8 @@ public:
     // from kLeastScale up to it.
     float scale(Vec2 screen, const QualityChoice& choice) const;
     // The time a frame took, from one shown to the next; a stall of more than a quarter second
-    // (a load, the background) is not the frame rate and is left out.
+    // (a load, the background) is not the frame rate and is left out. Every half second the
+    // median frame decides a step.
     void frameTook(double seconds);
     // The share of the preset's budget the frame times leave, 0.5 to 1.
     float budgetShare() const { return share_; }
@@ -28,7 +31,8 @@ public:
 private:
     float share_ = 1.0f;
     float lateAt_ = 2.0f;  // the share frames were last late at (none yet: over any)
-    double average_ = kFrameSeconds;  // the frames' time, smoothed over about half a second
+    std::vector<double> recent_;  // the frames' times since the last decision
+    double windowSeconds_ = 0.0;
     double sinceChange_ = 0.0;
 };
 

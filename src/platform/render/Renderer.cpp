@@ -152,7 +152,8 @@ void Renderer::present() {
     if (!window_) return;
     window_->present();
     const auto now = std::chrono::steady_clock::now();
-    if (runsSinceShown_ <= 1 && lastShown_ != std::chrono::steady_clock::time_point{})
+    // Timed from the end of the start-up's warming: its frames stall on shader builds.
+    if (warm_ && runsSinceShown_ <= 1 && lastShown_ != std::chrono::steady_clock::time_point{})
         dynamic_.frameTook(std::chrono::duration<double>(now - lastShown_).count());
     lastShown_ = now;
     runsSinceShown_ = 0;
