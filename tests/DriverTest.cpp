@@ -440,6 +440,29 @@ TEST_F(DriverQaTest, PoseReadsAndSetsTheWorldPoseUnderARotatedParent) {
     EXPECT_THAT(refusal(R"({"op":"pose","path":"Base","rotation":[0,0,0,0]})"), HasSubstr("all zeros"));
 }
 
+// A metre along +z in each physics step.
+class DriverTestGlider : public pk::Component {
+    PK_COMPONENT(DriverTestGlider)
+public:
+    void fixedUpdate() override { transform().setPosition(transform().position() + pk::Vec3(0, 0, 1)); }
+};
+
+TEST_F(DriverQaTest, PoseAnswersThePhysicsPoseAndTheDrawnOneAndAMoveRestartsTheBlend) {
+    pk::create("Glider").add<DriverTestGlider>();
+    ok(R"({"op":"frames","n":1,"dt":0.02})");
+    ok(R"({"op":"frames","n":1,"dt":0.005})");
+    Json pose = ok(R"({"op":"pose","path":"Glider"})");
+    EXPECT_NEAR(pose["position"][2].get<double>(), 1.0, 1e-5) << "the rules' pose: after the step";
+    EXPECT_NEAR(pose["drawn_position"][2].get<double>(), 0.25, 1e-5) << "drawn a quarter into the step";
+    ASSERT_EQ(pose["drawn_rotation"].size(), 4u);
+
+    pose = ok(R"({"op":"pose","path":"Glider","position":[0,0,50]})");
+    EXPECT_NEAR(pose["drawn_position"][2].get<double>(), 50.0, 1e-5) << "drawn where it was put, not slid there";
+    ok(R"({"op":"frames","n":1,"dt":0.02})");
+    pose = ok(R"({"op":"pose","path":"Glider"})");
+    EXPECT_NEAR(pose["drawn_position"][2].get<double>(), 50.25, 1e-4) << "and on from there";
+}
+
 TEST_F(DriverQaTest, SetWritesPlainFieldsAndRefusesTheRest) {
     EXPECT_EQ(ok(R"({"op":"set","path":"Gauges/Main","component":"DriverTestGauge","field":"level","value":9})")["value"], 9);
     EXPECT_EQ(ok(R"({"op":"get","path":"Gauges/Main","component":"DriverTestGauge","field":"level"})")["value"], 9);
