@@ -4,6 +4,7 @@
 
 #include "controls/CanvasHeader.h"
 #include "controls/CarControls.h"
+#include "controls/ControlLayout.h"
 #include "controls/Kestrel_Gear_Custom.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenBuilder.h"
@@ -43,6 +44,7 @@ ControlsRig buildControls(pk::SceneObject& canvas) {
     rig.right = sideOf(built.top("KestrelCanvasRHS"), "ScrollbarGR");
     rig.carControls = componentOf<CarControls>(built.top("CarControls"));
     rig.gearCustom = componentOf<Kestrel_Gear_Custom>(built.top("KestrelGearCustom"));
+    ControlLayout::applyStored(rig.header.get(), rig.right.canvas.get(), rig.left.canvas.get());
     return rig;
 }
 

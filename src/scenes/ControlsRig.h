@@ -38,7 +38,8 @@ struct ControlsRig {
 // "LevelCount", "BackButton", the side switches "StL" and "StR", "Time", "StBtn" and the timer
 // warning "TimerWarning", its animator authored disabled), both control canvases (active: the
 // header picks one at start) and the objects carrying CarControls and Kestrel_Gear_Custom,
-// with every field and button wired. Works inside a scene build or on its own (it opens a
+// with every field and button wired and the player's stored layout (ControlLayout) applied to both
+// canvases. Works inside a scene build or on its own (it opens a
 // build of its own, so the creation steps run once the whole rig exists).
 //
 // "StL" is the button shown with the right-hand layout: it moves the controls to the left

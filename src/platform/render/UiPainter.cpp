@@ -88,8 +88,10 @@ void UiPainter::paint(UiPass& pass, const UiLayout& layout, const SceneObject* p
     for (const UiNode& node : layout.nodes()) {
         if (node.clip.empty()) continue;
         pass.setClip(node.clip);
+        pass.setOpacity(node.opacity);
         paintNode(pass, layout, node, node.object == pressed, node.object == openDropdown);
     }
+    pass.setOpacity(1.0f);
     // An open list goes over everything else.
     if (openDropdown) {
         if (const UiNode* node = layout.find(openDropdown)) {

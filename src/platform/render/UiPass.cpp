@@ -76,12 +76,14 @@ void UiPass::begin(Vec2 screen) {
     screen_ = screen;
     clip_ = ScreenRect{0, 0, screen.x, screen.y};
     quads_ = 0;
+    opacity_ = 1.0f;
     vertices_.clear();
     batches_.assign(1, Batch{clip_, 0, 0});
 }
 
 void UiPass::quad(const ScreenRect& r, Color c, float radius, float soft, float mode, float shade, float ring,
                   float u0, float v0, float u1, float v1) {
+    c.a *= opacity_;
     if (r.empty() || c.a <= 0.0f) return;
     // Boxes grow by their softness so the soft edge is not cut off by the quad.
     const float grow = mode == 1.0f ? 0.0f : soft;

@@ -36,6 +36,8 @@ public:
     void text(const std::string& utf8, const ScreenRect& r, float size, Color c, Align align, bool wrap);
     // Later boxes and text show only inside `clip`.
     void setClip(const ScreenRect& clip);
+    // Later boxes and text drawn this much more see-through (0..1).
+    void setOpacity(float opacity) { opacity_ = opacity; }
     void end() {}
     // Whether the frame recorded is, quad for quad, the one submitted last.
     bool sameAsDrawn() const;
@@ -67,6 +69,7 @@ private:
     std::vector<Batch> batches_;
     Vec2 screen_{0.0f};
     ScreenRect clip_;
+    float opacity_ = 1.0f;
     // The frame submitted last.
     std::vector<Vertex> drawnVertices_;
     std::vector<Batch> drawnBatches_;

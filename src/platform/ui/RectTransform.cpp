@@ -10,6 +10,7 @@ void RectTransform::reflect(Reflector<RectTransform>& r) {
         .field("anchorMax", &RectTransform::anchorMax)
         .field("onTop", &RectTransform::onTop)
         .field("minMm", &RectTransform::minMm)
+        .field("opacity", &RectTransform::opacity)
         .field("sizeMm", &RectTransform::sizeMm)
         .field("forcedRebuilds", &RectTransform::forcedRebuilds);
 }

@@ -28,6 +28,9 @@ public:
     // A size in millimetres instead of sizeDelta where it is not 0 (a ruler to hold a card
     // against), as far as the screen's density is known.
     Vec2 sizeMm{0.0f, 0.0f};
+    // How opaque the box and everything under it is drawn (0..1), on top of their own colours:
+    // a control faded by the player still reads as the same control.
+    float opacity = 1.0f;
 
     // How many times a layout rebuild was forced on this box (Layout::forceRebuildLayoutImmediate).
     int forcedRebuilds = 0;

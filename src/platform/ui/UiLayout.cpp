@@ -136,7 +136,7 @@ UiLayout::Read UiLayout::readOf(const SceneObject& object, const RectTransform* 
     if (box) {
         r.anchoredPosition = box->anchoredPosition, r.sizeDelta = box->sizeDelta, r.pivot = box->pivot;
         r.anchorMin = box->anchorMin, r.anchorMax = box->anchorMax, r.sizeMm = box->sizeMm;
-        r.minMm = box->minMm, r.onTop = box->onTop;
+        r.minMm = box->minMm, r.onTop = box->onTop, r.opacity = box->opacity;
     }
     r.scale = object.transform().localScale();
     return r;
@@ -248,7 +248,8 @@ void UiLayout::visit(SceneObject& object, int parent, const ScreenRect& parentRe
         }
     }
     const int me = static_cast<int>(nodes_.size());
-    nodes_.push_back(UiNode{&object, rect, clip, parent, parent < 0});
+    const float opacity = std::clamp(own ? own->opacity : 1.0f, 0.0f, 1.0f) * (parent >= 0 ? nodes_[static_cast<std::size_t>(parent)].opacity : 1.0f);
+    nodes_.push_back(UiNode{&object, rect, clip, parent, parent < 0, opacity});
     reads_.push_back(readOf(object, object.get<RectTransform>()));
     index_[&object] = nodes_.size() - 1;
 

@@ -38,6 +38,7 @@ struct UiNode {
     ScreenRect clip;       // what of it may show (a scroll view's viewport, else the screen)
     int parent = -1;       // index of the nearest shown UI ancestor, -1 for a canvas
     bool canvas = false;   // a root holding UI
+    float opacity = 1.0f;  // its own RectTransform's opacity times its ancestors'
 };
 
 // Lays out every active UI object of the active and kept scenes from its RectTransform
@@ -96,7 +97,7 @@ private:
     struct Read {
         const RectTransform* box = nullptr;
         Vec2 anchoredPosition{0.0f}, sizeDelta{0.0f}, pivot{0.0f}, anchorMin{0.0f}, anchorMax{0.0f}, sizeMm{0.0f};
-        float minMm = 0.0f;
+        float minMm = 0.0f, opacity = 1.0f;
         bool onTop = false;
         Vec3 scale{1.0f};
         friend bool operator==(const Read&, const Read&) = default;
