@@ -87,13 +87,13 @@ void Renderer::submit() {
     // Below full scale the world goes into the smaller target and is scaled up over the
     // screen; the interface is drawn over it at the screen's own resolution.
     const Vec2 drawn = glm::max(glm::floor(size * scale_ + 0.5f), Vec2(1.0f));
-    const bool scaled = scale_ < 1.0f && target_.begin(size, drawn);
+    const bool scaled = scale_ < 1.0f && target_.begin(drawn);
     if (scaled) {
         world_->setTarget(target_.framebuffer());
         world_->submit(size, drawn);
         world_->setTarget(0);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        target_.scaleUp(size, drawn);
+        target_.scaleUp(size);
         stats_.drawCalls = 1;
     } else {
         gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));

@@ -28,9 +28,9 @@ bool ScaledTarget::init(bool desktopGl) {
     return true;
 }
 
-bool ScaledTarget::make(Vec2 screen) {
+bool ScaledTarget::make(Vec2 size) {
     release();
-    const auto w = static_cast<GLsizei>(screen.x), h = static_cast<GLsizei>(screen.y);
+    const auto w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
     gl.GenTextures(1, &color_);
     gl.BindTexture(GL_TEXTURE_2D, color_);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -53,18 +53,19 @@ bool ScaledTarget::make(Vec2 screen) {
         Log::error("Renderer: the scaled world's framebuffer is not complete; the world is drawn at full resolution");
         return false;
     }
-    size_ = screen;
+    size_ = size;
     return true;
 }
 
-bool ScaledTarget::begin(Vec2 screen, Vec2 drawn) {
-    if (!usable_ || (size_ != screen && !make(screen))) return false;
+bool ScaledTarget::begin(Vec2 drawn) {
+    // The size drawn, not the screen's: clearing is paid for every pixel of the target.
+    if (!usable_ || (size_ != drawn && !make(drawn))) return false;
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
     gl.Viewport(0, 0, static_cast<GLsizei>(drawn.x), static_cast<GLsizei>(drawn.y));
     return true;
 }
 
-void ScaledTarget::scaleUp(Vec2 screen, Vec2 drawn) {
+void ScaledTarget::scaleUp(Vec2 screen) {
     gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_BLEND);
@@ -72,9 +73,8 @@ void ScaledTarget::scaleUp(Vec2 screen, Vec2 drawn) {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, color_);
     gl.Uniform1i(program_.uniform("uWorld"), 0);
-    // Half a texel short of the drawn part's edge, so the filter reads nothing beyond it.
-    const Vec2 edge = (drawn - Vec2(0.5f)) / size_;
-    gl.Uniform2f(program_.uniform("uShare"), drawn.x / size_.x, drawn.y / size_.y);
+    // Half a texel short of the edge, so the filter reads nothing beyond it.
+    const Vec2 edge = (size_ - Vec2(0.5f)) / size_;
     gl.Uniform2f(program_.uniform("uEdge"), edge.x, edge.y);
     gl.BindVertexArray(vao_);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
@@ -82,11 +82,11 @@ void ScaledTarget::scaleUp(Vec2 screen, Vec2 drawn) {
 }
 
 void ScaledTarget::warmUp(Vec2 screen) {
-    if (!usable_ || !begin(screen, screen * 0.5f)) return;
+    if (!usable_ || !begin(glm::floor(screen * 0.5f))) return;
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(static_cast<GLint>(screen.x * 0.5f), static_cast<GLint>(screen.y * 0.5f), 1, 1);
-    scaleUp(screen, screen * 0.5f);
+    scaleUp(screen);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.Disable(GL_SCISSOR_TEST);
 }

@@ -6,8 +6,8 @@
 namespace pk {
 
 // Where the world is drawn when it is drawn at less than the screen's resolution: a colour
-// texture and a depth buffer the screen's size, of which the world fills the lower left
-// part, then scaled up over the whole screen before the interface is drawn on it.
+// texture and a depth buffer of the size drawn, then scaled up over the whole screen before
+// the interface is drawn on it.
 class ScaledTarget {
 public:
     ScaledTarget() = default;
@@ -19,17 +19,17 @@ public:
     // then always drawn at full resolution.
     bool init(bool desktopGl);
     bool usable() const { return usable_; }
-    // Binds the target (made or remade for a `screen` of that size) with its viewport `drawn`
-    // pixels; false (logged once) when it cannot be made, and nothing is bound.
-    bool begin(Vec2 screen, Vec2 drawn);
-    // With the screen's framebuffer bound: the world's picture of `drawn` pixels over `screen`.
-    void scaleUp(Vec2 screen, Vec2 drawn);
+    // Binds the target (made or remade at `drawn` pixels) with its viewport over it; false
+    // (logged) when it cannot be made, and nothing is bound.
+    bool begin(Vec2 drawn);
+    // With the screen's framebuffer bound: the world's picture over the `screen`.
+    void scaleUp(Vec2 screen);
     // The scaling drawn once into the middle pixel, so software GL compiles it before a level.
     void warmUp(Vec2 screen);
     GLuint framebuffer() const { return fbo_; }
 
 private:
-    bool make(Vec2 screen);
+    bool make(Vec2 size);
     void release();
 
     ShaderProgram program_;

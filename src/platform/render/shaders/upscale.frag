@@ -1,5 +1,5 @@
 uniform sampler2D uWorld;
-uniform vec2 uEdge;  // the drawn part's last texel centres
+uniform vec2 uEdge;  // the last texel centres
 in vec2 vUv;
 out vec4 fragColor;
 void main() {

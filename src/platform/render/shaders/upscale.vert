@@ -1,8 +1,7 @@
-// One triangle over the screen; the world's picture fills the part of its texture drawn.
-uniform vec2 uShare;
+// One triangle over the screen, the world's picture across it.
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p * uShare;
+    vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
