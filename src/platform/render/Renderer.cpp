@@ -61,7 +61,9 @@ void Renderer::run(double dt) {
     sinceDrawn_ += dt;
     // An unchanged screen is not drawn again, save once a second in case the picture shown
     // was lost (a window uncovered); start-up's pieces are drawn frame by frame.
-    if (!changed && shownOne_ && warm_ && sinceDrawn_ < kRedrawAfterSeconds) return;
+    // The first launch's measurement draws its frames back to back too.
+    const bool measuring = warm_ && RenderQuality::measurementWanted();
+    if (!changed && shownOne_ && warm_ && !measuring && sinceDrawn_ < kRedrawAfterSeconds) return;
     submit();
     present();
 }
