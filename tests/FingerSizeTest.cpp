@@ -1,8 +1,8 @@
 // Controls sized for a thumb. Where the screen's density is known, the layout grows a control to
 // the millimetres a finger needs, about the point it is anchored by, and never into a neighbour
 // it was clear of; a level's driving controls reach 9 mm and its header's buttons 7 mm on a
-// 6.1-inch phone and a 10-inch tablet, none over another. The settings page's ruler stores the
-// player's calibration.
+// 6.1-inch phone and a 10-inch tablet, none over another, and so does every control of the settings
+// dialog's two pages. The settings page's ruler stores the player's calibration.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -233,8 +233,8 @@ TEST_F(LevelControlsSizeTest, MenuButtonsReach7MmOnAPhoneAndTheSettingsDialogGro
     ASSERT_GT(buttons.size(), 5u);
     for (const pk::UiNode* b : buttons)
         EXPECT_GE(std::min(b->rect.w, b->rect.h), 7.0f * density - 0.5f) << b->object->path() << " " << b->rect;
-    // The settings dialog's pages are denser: their controls grow as far as their neighbours
-    // allow, and never over one another, whichever branch of the page each is in.
+    // On the settings dialog's pages nothing grown covers a control it was clear of, whichever
+    // branch of the page each is in.
     for (const char* page : {"Canvas/SettingsDialog", "Canvas/SettingsDialog/ControlsView"}) {
         engine->findPath(page)->setActive(true);
         pk::ScreenDensity::setEstimate(0.0f);
@@ -252,6 +252,56 @@ TEST_F(LevelControlsSizeTest, MenuButtonsReach7MmOnAPhoneAndTheSettingsDialogGro
                         << shown[i]->object->path() << " " << shown[i]->rect << " and " << shown[j]->object->path() << " "
                         << shown[j]->rect;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every control of a page shown, sliders too, in drawing order.
+std::vector<const pk::UiNode*> controlsUnder(const ScreenLayout& at, const std::string& page) {
+    std::vector<const pk::UiNode*> out;
+    for (const pk::UiNode* node : at.under(page))
+        if (node->object->get<pk::Button>() || node->object->get<pk::Toggle>() || node->object->get<pk::Dropdown>() ||
+            node->object->get<pk::Slider>())
+            out.push_back(node);
+    return out;
+}
+
+TEST_F(LevelControlsSizeTest, EveryControlOfBothSettingsPagesReaches7MmOnAPhoneAndATabletNoneOverAnother) {
+    launch(kMainMenu);
+    frames(5);
+    struct Screen {
+        const char* name;
+        pk::Vec2 pixels;
+        float ratio;
+    };
+    const Screen screens[] = {{"6.1-inch phone, 844 x 390 at 3", {2532, 1170}, 3.0f},
+                              {"10-inch tablet, 1280 x 800 at 2", {2560, 1600}, 2.0f}};
+    engine->findPath("Canvas/SettingsDialog")->setActive(true);
+    for (const Screen& s : screens) {
+        const float density = 160.0f / 25.4f * s.ratio;
+        pk::ScreenDensity::setEstimate(density);
+        for (bool second : {false, true}) {
+            engine->findPath("Canvas/SettingsDialog/ControlsView")->setActive(second);
+            const ScreenLayout at(*engine, s.pixels);
+            // The second page is drawn over the first: only its own controls are there to press.
+            const std::vector<const pk::UiNode*> shown =
+                controlsUnder(at, second ? "Canvas/SettingsDialog/ControlsView" : "Canvas/SettingsDialog");
+            ASSERT_GT(shown.size(), 10u) << s.name;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const pk::ScreenRect& r = shown[i]->rect;
+                const std::string path = shown[i]->object->path();
+                EXPECT_GE(std::min(r.w, r.h), 7.0f * density - 0.5f)
+                    << s.name << ": " << path << " " << r << " is " << std::min(r.w, r.h) / density << " mm across";
+                EXPECT_TRUE(inside(r, pk::ScreenRect{0, 0, s.pixels.x, s.pixels.y})) << s.name << ": " << path << " " << r;
+                for (std::size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(overlap(r, shown[j]->rect))
+                        << s.name << ": " << path << " " << r << " and " << shown[j]->object->path() << " " << shown[j]->rect;
+            }
+        }
+        forgetDensity();
     }
 }
 

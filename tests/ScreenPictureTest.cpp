@@ -266,7 +266,7 @@ TEST(ScreenPictures, SplashAndMenuAreDrawnAndTapsDoWhatPressDoes) {
     checkGarage(b, garageFirst, dir);  // garage and level lists
 }
 
-// The settings' language list, open over the switches below it: none of them shows through.
+// The settings' language list, open over the card below it: nothing shows through.
 TEST(ScreenPictures, AnOpenLanguageListHidesWhatLiesBehindIt) {
     gameprocess::ScratchFolder scratch;
     const std::string dir = scratch.path();
@@ -277,7 +277,7 @@ TEST(ScreenPictures, AnOpenLanguageListHidesWhatLiesBehindIt) {
                             {{"op", "press"}, {"path", "Canvas/Body/SettingsButton"}},
                             {{"op", "frames"}, {"n", 5}},
                             {{"op", "rect"}, {"path", "Canvas/SettingsDialog/LangDropDown"}},  // 5
-                            {{"op", "tap"}, {"x", 220}, {"y", 180}},                           // its centre at 640x360
+                            {{"op", "tap"}, {"x", 155}, {"y", 163}},                           // its centre at 640x360
                             {{"op", "frames"}, {"n", 2}},
                             {{"op", "screenshot"}, {"path", dir + "/list.png"}}});
     const Json& box = a[5];
@@ -286,11 +286,14 @@ TEST(ScreenPictures, AnOpenLanguageListHidesWhatLiesBehindIt) {
     ASSERT_TRUE(list.loaded());
     // The second row's right part, clear of its words: one colour, whatever lies below.
     const double x = box["x"].get<double>(), y = box["y"].get<double>(), w = box["w"].get<double>(), h = box["h"].get<double>();
-    const Json row{{"x", x + w * 0.6}, {"y", y + 2 * h + h * 0.15}, {"w", w * 0.35}, {"h", h * 0.7}};
-    const unsigned char* ref = list.at(static_cast<int>(x + w * 0.6), static_cast<int>(y + 2.5 * h));
+    const Json row{{"x", x + w * 0.86}, {"y", y + 2 * h + h * 0.15}, {"w", w * 0.1}, {"h", h * 0.7}};
+    const unsigned char* ref = list.at(static_cast<int>(x + w * 0.86), static_cast<int>(y + 2.5 * h));
     EXPECT_GT(list.share(row, [ref](const unsigned char* p) {
         return std::abs(p[0] - ref[0]) <= 3 && std::abs(p[1] - ref[1]) <= 3 && std::abs(p[2] - ref[2]) <= 3;
     }), 0.99) << "the list is opaque";
+    // Drawn in its own colour, not the card's beside it.
+    const unsigned char* card = list.at(static_cast<int>(x + w + 4), static_cast<int>(y + 2.5 * h));
+    EXPECT_GT(std::abs(card[0] - ref[0]) + std::abs(card[1] - ref[1]) + std::abs(card[2] - ref[2]), 12);
 }
 
 TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {

@@ -259,29 +259,53 @@ def thumb_sized(page, base, name, width, height, ratio):
     if not load(page, base + "?automation&scene=1") or not tap_cover(page):
         return check(False, "%s: level 1 starts" % name)
     page.drive({"op": "seconds", "s": 2})
-    wanted = [("Canvas/KestrelCanvasRHS/" + c, 9.0) for c in DRIVING] + [(h, 7.0) for h in HEADER]
+    sized(page, name, ratio, [("Canvas/KestrelCanvasRHS/" + c, 9.0) for c in DRIVING] + [(h, 7.0) for h in HEADER])
+    frame_shot(page, "%s-level1.png" % name)
+    settings_sized(page, base, name, ratio)
+
+
+SETTINGS = "Canvas/SettingsDialog/"
+SETTINGS_FRONT = (["Sound", "Music", "SoundSlider", "MusicSlider", "LangDropDown", "ControlsAndView", "Close"]
+                  + ["Controls/" + c for c in ("SLHS", "SRHS", "BLHS", "BRHS")]
+                  + ["Aids/" + a for a in ("GuideLines", "Beeps", "GhostCar", "FailReplay", "HighContrast")])
+SETTINGS_VIEW = ["ControlsView/" + c for c in
+                 ["Back", "Close", "TiltSteer", "Haptics", "Quality/Low", "Quality/Medium", "Quality/High",
+                  "Quality/Slider", "Calibration/Slider", "Calibration/Reset"]
+                 + ["SteerFeel/%s/%s" % (g, s) for g in ("Wheel", "Arrows", "Keys", "Tilt")
+                    for s in ("Sensitivity", "DeadZone")]]
+
+
+def sized(page, name, ratio, wanted):
+    """Every control of `wanted` (path, least mm) reachable and that size across, none over another."""
     boxes = []
     for path, least in wanted:
         r = page.drive({"op": "rect", "path": path})
         mm = min(r.get("w", 0), r.get("h", 0)) / ratio / CSS_PX_PER_MM
         check(r.get("reachable") and mm >= least - 0.05,
-              "%s: %s is %.1f mm across (at least %g)" % (name, path.split("/")[-1], mm, least))
+              "%s: %s is %.1f mm across (at least %g)" % (name, path.split("/", 2)[-1], mm, least))
         boxes.append((path, r))
     crossing = [(a[0], b[0]) for i, a in enumerate(boxes) for b in boxes[i + 1:]
-                if a[1]["x"] < b[1]["x"] + b[1]["w"] and b[1]["x"] < a[1]["x"] + a[1]["w"]
+                if a[1].get("shown") and b[1].get("shown")
+                and a[1]["x"] < b[1]["x"] + b[1]["w"] and b[1]["x"] < a[1]["x"] + a[1]["w"]
                 and a[1]["y"] < b[1]["y"] + b[1]["h"] and b[1]["y"] < a[1]["y"] + a[1]["h"]]
     check(not crossing, "%s: no control over another (%s)" % (name, crossing))
-    frame_shot(page, "%s-level1.png" % name)
-    if ratio != 3:
-        return
-    # The ruler to calibrate against a bank card: 85.6 mm at the browser's density.
+
+
+def settings_sized(page, base, name, ratio):
+    """Both pages of the settings dialog: every control 7 mm across, none over another, and the
+    ruler to calibrate against a bank card 85.6 mm at the browser's density."""
     load(page, base + "?automation&scene=MainMenu")
     tap_cover(page)
     page.drive({"op": "seconds", "s": 2})
-    for path in ["Canvas/Body/SettingsButton", "Canvas/SettingsDialog/ControlsAndView"]:
-        page.drive({"op": "press", "path": path})
-        page.drive({"op": "frames", "n": 10})
-    ruler = page.drive({"op": "rect", "path": "Canvas/SettingsDialog/ControlsView/Calibration/Ruler"})
+    page.drive({"op": "press", "path": "Canvas/LanguageSelection/English"})  # on a first run only
+    page.drive({"op": "press", "path": "Canvas/Body/SettingsButton"})
+    page.drive({"op": "frames", "n": 10})
+    sized(page, name + " settings", ratio, [(SETTINGS + p, 7.0) for p in SETTINGS_FRONT])
+    frame_shot(page, "%s-settings.png" % name)
+    page.drive({"op": "press", "path": SETTINGS + "ControlsAndView"})
+    page.drive({"op": "frames", "n": 10})
+    sized(page, name + " controls and view", ratio, [(SETTINGS + p, 7.0) for p in SETTINGS_VIEW])
+    ruler = page.drive({"op": "rect", "path": SETTINGS + "ControlsView/Calibration/Ruler"})
     mm = ruler.get("w", 0) / ratio / CSS_PX_PER_MM
     check(ruler.get("shown") and abs(mm - 85.6) < 0.2, "%s: the settings page's ruler is a card's 85.6 mm (%.1f mm)" % (name, mm))
     frame_shot(page, "%s-calibration.png" % name)
