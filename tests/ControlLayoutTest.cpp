@@ -7,8 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "GameProcess.h"
+#include "MainMenuFixture.h"
 #include "Picture.h"
 #include "controls/ControlLayout.h"
+#include "frontend/ControlLayoutEditor.h"
+#include "frontend/SettingsPages.h"
+#include "platform/ui/Slider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StoredSettings.h"
@@ -204,6 +208,149 @@ TEST(ControlLayoutInTheGame, ATapAtTheMovedPedalPressesIt) {
     ASSERT_EQ(answers.size(), taps.size()) << second.err;
     EXPECT_EQ(Json::parse(answers[1]).value("hit", Json()), "Canvas/KestrelCanvasRHS/Brake") << answers[1];
     EXPECT_NE(Json::parse(answers[2]).value("hit", Json()), "Canvas/KestrelCanvasRHS/Brake") << answers[2];
+}
+
+// The editor on the settings dialog, driven headless: drags and sliders through its own steps.
+class ControlLayoutEditorTest : public MainMenuFixture {
+protected:
+    ControlLayoutEditor& open() {
+        menu().settings();
+        frames(1);
+        at("Canvas/SettingsDialog").get<SettingsPages>()->ShowLayoutEditor();
+        frames(1);
+        return *at("Canvas/SettingsDialog/LayoutEditor").get<ControlLayoutEditor>();
+    }
+    pk::RectTransform& preview(const std::string& part) {
+        return *at("Canvas/SettingsDialog/LayoutEditor/Preview/" + part).get<pk::RectTransform>();
+    }
+};
+
+TEST_F(ControlLayoutEditorTest, DoneStoresOnlyAChangeAndCancelNothing) {
+    launchMenu();
+    ControlLayoutEditor* editor = &open();
+    editor->Done();
+    EXPECT_FALSE(store->hasKey(ControlLayout::kKey)) << "a look without a change writes nothing";
+
+    editor = &open();
+    editor->drag(Control::Handbrake, {0, 100});
+    editor->Cancel();
+    EXPECT_FALSE(store->hasKey(ControlLayout::kKey));
+    EXPECT_FALSE(at("Canvas/SettingsDialog/LayoutEditor").activeSelf());
+
+    editor = &open();
+    EXPECT_EQ(preview("KestrelCanvasRHS/Handbrake").anchoredPosition, pk::Vec2(-282, 300)) << "cancelled, shown as stored";
+    editor->drag(Control::Handbrake, {0, 100});
+    EXPECT_EQ(preview("KestrelCanvasRHS/Handbrake").anchoredPosition, pk::Vec2(-282, 400)) << "the preview follows";
+    editor->Done();
+    EXPECT_EQ(ControlLayout::load(*store).of(Control::Handbrake).offset, pk::Vec2(0, 100));
+
+    editor = &open();
+    EXPECT_EQ(editor->layout().of(Control::Handbrake).offset, pk::Vec2(0, 100)) << "opened on the stored layout";
+    editor->ResetLayout();
+    editor->Done();
+    EXPECT_TRUE(ControlLayout::load(*store).isDefault());
+}
+
+TEST_F(ControlLayoutEditorTest, AControlStopsAtTheEdgeTheHeaderAndItsNeighbours) {
+    launchMenu();
+    ControlLayoutEditor& editor = open();
+    editor.drag(Control::Accelerator, {500, 0});  // into the right edge: 48 units away
+    EXPECT_NEAR(editor.layout().of(Control::Accelerator).offset.x, 48, 0.5f);
+    editor.drag(Control::Accelerator, {0, 2000});  // up to the header
+    const float header = ControlLayout::headerDepth(at("Canvas/SettingsDialog/LayoutEditor/Preview/CanvasHeader"));
+    EXPECT_NEAR(editor.layout().of(Control::Accelerator).offset.y, ControlLayout::kFrameH - header - 378, 0.5f);
+    editor.drag(Control::Brake, {0, 400});  // under the handbrake: 22 units below it
+    EXPECT_NEAR(editor.layout().of(Control::Brake).offset.y, 22, 0.5f);
+    editor.drag(Control::Brake, {-1000, 0});  // along to the gear slider
+    EXPECT_NEAR(editor.layout().of(Control::Brake).offset.x, -48, 0.5f);
+
+    // The size slider goes only as far as the brake fits, and shows where it stopped.
+    editor.Select(static_cast<int>(Control::Brake));
+    auto& size = *at("Canvas/SettingsDialog/LayoutEditor/Toolbar/Size").get<pk::Slider>();
+    size.setValue(1.5f);
+    EXPECT_LT(editor.layout().of(Control::Brake).scale, 1.01f);
+    EXPECT_FLOAT_EQ(size.value(), editor.layout().of(Control::Brake).scale);
+    size.setValue(0.7f);
+    EXPECT_FLOAT_EQ(editor.layout().of(Control::Brake).scale, 0.7f);
+    auto& fade = *at("Canvas/SettingsDialog/LayoutEditor/Toolbar/Fade").get<pk::Slider>();
+    fade.setValue(0.4f);
+    EXPECT_FLOAT_EQ(preview("KestrelCanvasRHS/Brake").opacity, 0.4f);
+}
+
+TEST_F(ControlLayoutEditorTest, WithThePedalsOnTheLeftADragIsStoredMirrored) {
+    launchMenu();
+    pk::settings().setString("HC", "LHS");
+    DataManager::Instance->updateVariables();
+    ControlLayoutEditor& editor = open();
+    EXPECT_TRUE(at("Canvas/SettingsDialog/LayoutEditor/Preview/KestrelCanvas").activeSelf());
+    EXPECT_FALSE(at("Canvas/SettingsDialog/LayoutEditor/Preview/KestrelCanvasRHS").activeSelf());
+    editor.drag(Control::SteeringWheel, {-30, 60});  // the wheel, on the right here, towards the middle
+    EXPECT_EQ(preview("KestrelCanvas/SteeringWheel").anchoredPosition, pk::Vec2(-78, 108));
+    editor.Done();
+    EXPECT_EQ(ControlLayout::load(*store).of(Control::SteeringWheel).offset, pk::Vec2(30, 60)) << "kept as the right-hand side sees it";
+}
+
+// Through the game: a finger drags the brake in the editor, Done keeps it, and in the next
+// launch's level a tap where it now stands presses it.
+TEST(ControlLayoutInTheGame, ABrakeDraggedInTheEditorIsWhereTheLevelPutsIt) {
+    using Json = nlohmann::json;
+    gameprocess::ScratchFolder scratch;
+    const std::string data = scratch.path();
+    const auto run = [&](std::vector<std::string> args, const std::vector<Json>& commands) {
+        std::string input;
+        for (const Json& c : commands) input += c.dump() + "\n";
+        args.insert(args.end(), {"--automation", "--window", "1280x720", "--data-dir", data});
+        const gameprocess::Outcome out = gameprocess::runGame(args, input, kSoftwareGl);
+        EXPECT_EQ(out.exitCode, 0) << out.err;
+        std::vector<Json> answers;
+        for (const std::string& line : out.lines()) answers.push_back(Json::parse(line, nullptr, false));
+        EXPECT_EQ(answers.size(), commands.size()) << out.err;
+        answers.resize(commands.size());
+        return answers;
+    };
+    const std::string brake = "Canvas/SettingsDialog/LayoutEditor/Preview/KestrelCanvasRHS/Brake";
+    // The settings dialog, its second page, the editor (7 answers).
+    const std::vector<Json> openEditor = {{{"op", "frames"}, {"n", 5}},
+                                          {{"op", "press"}, {"path", "Canvas/Body/SettingsButton"}},
+                                          {{"op", "frames"}, {"n", 3}},
+                                          {{"op", "press"}, {"path", "Canvas/SettingsDialog/ControlsAndView"}},
+                                          {{"op", "frames"}, {"n", 3}},
+                                          {{"op", "press"}, {"path", "Canvas/SettingsDialog/ControlsView/ControlLayout"}},
+                                          {{"op", "frames"}, {"n", 3}}};
+    const auto then = [&](std::vector<Json> more) {
+        more.insert(more.begin(), openEditor.begin(), openEditor.end());
+        return more;
+    };
+    {
+        pk::StoredSettings store(data + "/settings.db");
+        store.setString("Language", "en");
+    }
+    const auto opened = run({"--scene", "MainMenu"}, then({{{"op", "rect"}, {"path", brake}}}));  // 7
+    const Json r = opened[7];
+    ASSERT_TRUE(r.value("reachable", false)) << r;
+    const double x = r["x"].get<double>() + r["w"].get<double>() / 2, y = r["y"].get<double>() + r["h"].get<double>() / 2;
+    const auto dragged = run({"--scene", "MainMenu"},
+                             then({{{"op", "touch"}, {"id", 1}, {"x", x}, {"y", y}, {"phase", "down"}},
+                              {{"op", "frames"}, {"n", 1}},
+                              {{"op", "touch"}, {"id", 1}, {"x", x - 60}, {"y", y - 150}, {"phase", "move"}},
+                              {{"op", "frames"}, {"n", 1}},
+                              {{"op", "touch"}, {"id", 1}, {"x", x - 60}, {"y", y - 150}, {"phase", "up"}},
+                              {{"op", "frames"}, {"n", 1}},
+                              {{"op", "press"}, {"path", "Canvas/SettingsDialog/LayoutEditor/Toolbar/Done"}},
+                              {{"op", "frames"}, {"n", 1}},
+                              {{"op", "settings"}}}));  // 15
+    ASSERT_TRUE(dragged[15]["values"].contains(ControlLayout::kKey)) << dragged[15];
+    // 60 pixels left is 90 units, into the gear slider at 48; 150 up is 225, to the handbrake at 22.
+    const Json stored = Json::parse(dragged[15]["values"][ControlLayout::kKey].get<std::string>());
+    EXPECT_NEAR(stored["Brake"]["x"].get<double>(), -48, 0.5) << stored;
+    EXPECT_NEAR(stored["Brake"]["y"].get<double>(), 22, 0.5) << stored;
+
+    const auto level = run({"--scene", "5"}, {{{"op", "frames"}, {"n", 5}},
+                                              {{"op", "rect"}, {"path", "Canvas/KestrelCanvasRHS/Brake"}},  // 1
+                                              {{"op", "tap"}, {"x", x - 32}, {"y", y - 14}}});              // 2
+    EXPECT_NEAR(level[1]["x"].get<double>(), r["x"].get<double>() - 32, 1.0) << level[1];
+    EXPECT_NEAR(level[1]["y"].get<double>(), r["y"].get<double>() - 14.6, 1.0) << level[1];
+    EXPECT_EQ(level[2].value("hit", Json()), "Canvas/KestrelCanvasRHS/Brake") << level[2];
 }
 
 }  // namespace

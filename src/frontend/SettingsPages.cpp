@@ -4,10 +4,17 @@ void SettingsPages::onEnable() { ShowFront(); }
 
 void SettingsPages::ShowControlsView() { pk::setActive(controlsView, true); }
 
-void SettingsPages::ShowFront() { pk::setActive(controlsView, false); }
+void SettingsPages::ShowFront() {
+    pk::setActive(layoutEditor, false);
+    pk::setActive(controlsView, false);
+}
+
+void SettingsPages::ShowLayoutEditor() { pk::setActive(layoutEditor, true); }
 
 void SettingsPages::reflect(pk::Reflector<SettingsPages>& r) {
     r.field("controlsView", &SettingsPages::controlsView)
         .method("ShowControlsView", &SettingsPages::ShowControlsView)
-        .method("ShowFront", &SettingsPages::ShowFront);
+        .field("layoutEditor", &SettingsPages::layoutEditor)
+        .method("ShowFront", &SettingsPages::ShowFront)
+        .method("ShowLayoutEditor", &SettingsPages::ShowLayoutEditor);
 }

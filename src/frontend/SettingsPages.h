@@ -7,10 +7,12 @@ class SettingsPages : public pk::Component {
     PK_COMPONENT(SettingsPages)
 public:
     pk::Ref<pk::SceneObject> controlsView;  // the second page, drawn over the front page
+    pk::Ref<pk::SceneObject> layoutEditor;  // the control layout editor, over the second page
 
     void onEnable() override;
     void ShowControlsView();
     void ShowFront();
+    void ShowLayoutEditor();
 
     static void reflect(pk::Reflector<SettingsPages>& r);
 };

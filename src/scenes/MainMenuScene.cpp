@@ -20,6 +20,7 @@
 #include "platform/ui/Toggle.h"
 #include "garage/CarTable.h"
 #include "scenes/GarageRig.h"
+#include "scenes/LayoutPreview.h"
 #include "scenes/LevelListRig.h"
 #include "scenes/MenuDressing.h"
 #include "scenes/MenuPanelsRig.h"
@@ -71,6 +72,7 @@ void buildDailyReward(pk::SceneObject& canvas, UIController& menu) {
 void buildSettings(pk::SceneObject& canvas, UIController& menu) {
     pk::SceneObject* dialog = pk::ScreenBuilder::build(screenPath("Settings"), &canvas).top("SettingsDialog");
     menu.settingsDialog = dialog;
+    if (pk::SceneObject* preview = dialog ? dialog->find("LayoutEditor/Preview") : nullptr) buildLayoutPreview(*preview);
     menu.soundOn = "sound_on";
     menu.soundOff = "sound_off";
     menu.musicOn = "music_on";

@@ -14,6 +14,7 @@
 #include "controls/ControlSwitch.h"
 #include "controls/SteerFeelSlider.h"
 #include "frontend/AidSwitch.h"
+#include "frontend/ControlLayoutEditor.h"
 #include "frontend/QualitySettings.h"
 #include "frontend/ScreenCalibration.h"
 #include "frontend/SettingsPages.h"
@@ -98,7 +99,8 @@ void registerScreenTypes() {
         ensureAll<GameWin, GameLose, UiManager, TimerScript, LoadingScreen, UnlockNewCars, SplashScreen, CanvasHeader,
                   CarControls, GearSliderControl, Kestrel_Gear_Custom, ViewSwitch, ControlSwitch, SteerFeelSlider>();
         ensureAll<LevelMenu, ShopScript, AllCarMenu, AidSwitch, SettingsPages, GuidePointer, BackKey>();
-        ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel, ScreenCalibration, QualitySettings>();
+        ensureAll<StarsGoal, ParkResult, DensityController, pk::FoldPanel, ScreenCalibration, QualitySettings,
+                  ControlLayoutEditor>();
     });
 }
 

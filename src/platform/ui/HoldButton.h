@@ -15,6 +15,9 @@ public:
     bool interactable = true;
     WidgetEvent<> onPress;
     WidgetEvent<> onRelease;
+    // The finger holding it moved, by this much in reference units (x right, y up): a control
+    // dragged to a new place follows the finger at any screen size.
+    WidgetEvent<Vec2> onDrag;
 
     bool held() const { return held_; }
     // Holds it and runs onPress; false (and nothing happens) when it is already held or cannot

@@ -134,6 +134,11 @@ void UiScreen::drag(Finger& f, Vec2 at) {
         if (s->vertical && down > 0.0f) p.y = std::clamp(f.startPosition.y + moved.y / down, 0.0f, 1.0f);
         s->velocity = Vec2(s->horizontal ? -(at.x - f.last.x) : 0.0f, s->vertical ? (at.y - f.last.y) : 0.0f);
         s->setNormalizedPosition(p);
+    } else if (f.kind == Kind::Hold && layout_.scale() > 0.0f) {
+        auto* h = target->get<HoldButton>();
+        if (h && h->held() && at != f.last)
+            h->onDrag.invokeAt("HoldButton on \"" + target->path() + "\"",
+                               Vec2(at.x - f.last.x, f.last.y - at.y) / layout_.scale());
     }
     f.last = at;
 }
