@@ -9,9 +9,12 @@
 #include "GameProcess.h"
 #include "MainMenuFixture.h"
 #include "Picture.h"
+#include "ScreenLayout.h"
 #include "controls/ControlLayout.h"
 #include "frontend/ControlLayoutEditor.h"
 #include "frontend/SettingsPages.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScreenDensity.h"
 #include "platform/ui/Slider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -288,6 +291,29 @@ TEST_F(ControlLayoutEditorTest, WithThePedalsOnTheLeftADragIsStoredMirrored) {
     EXPECT_EQ(preview("KestrelCanvas/SteeringWheel").anchoredPosition, pk::Vec2(-78, 108));
     editor.Done();
     EXPECT_EQ(ControlLayout::load(*store).of(Control::SteeringWheel).offset, pk::Vec2(30, 60)) << "kept as the right-hand side sees it";
+}
+
+TEST_F(ControlLayoutEditorTest, OnAPhoneTheToolbarIsAFingersSizeAndASmallPedalStill9Mm) {
+    launchMenu();
+    ControlLayoutEditor& editor = open();
+    editor.Select(static_cast<int>(Control::Brake));
+    editor.SetSize(ControlLayout::kMinScale);
+    const float density = 160.0f / 25.4f * 3.0f;  // a 6.1-inch phone, 844 x 390 at 3
+    pk::ScreenDensity::setEstimate(density);
+    const ScreenLayout at(*engine, {2532, 1170});
+    std::vector<const pk::UiNode*> tools;
+    for (const pk::UiNode* node : at.under("Canvas/SettingsDialog/LayoutEditor/Toolbar"))
+        if (node->object->get<pk::Button>() || node->object->get<pk::Slider>()) tools.push_back(node);
+    ASSERT_EQ(tools.size(), 5u);
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const pk::ScreenRect& r = tools[i]->rect;
+        EXPECT_GE(std::min(r.w, r.h), 7.0f * density - 0.5f) << tools[i]->object->path() << " " << r;
+        for (std::size_t j = i + 1; j < tools.size(); ++j)
+            EXPECT_FALSE(overlap(r, tools[j]->rect)) << tools[i]->object->path() << " " << tools[j]->object->path();
+    }
+    const pk::ScreenRect brake = at.rect("Canvas/SettingsDialog/LayoutEditor/Preview/KestrelCanvasRHS/Brake");
+    EXPECT_GE(std::min(brake.w, brake.h), 9.0f * density - 0.5f) << brake;
+    pk::ScreenDensity::setEstimate(0.0f);
 }
 
 // Through the game: a finger drags the brake in the editor, Done keeps it, and in the next
