@@ -114,8 +114,10 @@ TEST(GhostFile, LoadingLogsADamagedFileAndIsSilentWithoutOne) {
     TempFolder folder;
     pk::Log::clear();
     const fs::path file = GhostFile::pathFor(folder.path(), 5);
+    // The count is of lines ever logged (clearing keeps it), so compare with where it stood.
+    const std::size_t before = pk::Log::count();
     EXPECT_FALSE(GhostFile::load(file));
-    EXPECT_EQ(pk::Log::count(), 0u) << "no best park yet is not an error";
+    EXPECT_EQ(pk::Log::count(), before) << "no best park yet is not an error";
 
     ASSERT_TRUE(GhostFile::save(file, sampleRun(10, 9.0f)));
     const std::string bytes = readAll(file);
