@@ -137,3 +137,33 @@ TEST(RouteArrows, TheFlagIsReadAndNeedsARoute) {
 }
 
 }  // namespace
+
+namespace {
+
+class BayNumbers : public GameFixture {};
+
+// The bay carries the level's number in painted digits at its open end, drawn only; the city's
+// bay, a place to stop rather than a level's goal, carries none.
+TEST_F(BayNumbers, TheBayIsNumberedWithTheLevelsNumberInPaint) {
+    const struct {
+        int scene;
+        std::size_t segments;  // seven-segment bars of its digits
+    } cases[] = {{1, 2}, {17, 2 + 3}, {scenes::kMainLevels + 1 + 8, 7}};  // "1", "17", practice "8"
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        launch(c.scene);
+        frames(1);
+        pk::SceneObject* number = engine->findPath("ParkingArea/BayNumber");
+        ASSERT_NE(number, nullptr);
+        const auto looks = number->getAllInChildren<pk::Visual>(true);
+        EXPECT_EQ(looks.size(), c.segments);
+        EXPECT_TRUE(number->getAllInChildren<pk::Collider>(true).empty()) << "nothing to touch";
+        // In the half of the bay the car drives in from.
+        EXPECT_LT(number->transform().localPosition().z, -1.0f);
+    }
+    launch(scenes::kCityIndex);
+    frames(1);
+    EXPECT_EQ(engine->findPath("ParkingArea/BayNumber"), nullptr);
+}
+
+}  // namespace
