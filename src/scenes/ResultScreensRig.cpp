@@ -18,15 +18,15 @@ namespace {
 // The offer of car `car` as its file lays it out, with that car's name, picture and price
 // from the car table.
 pk::Template offerOf(const pk::Template& offer, int car) {
-    const CarSpec* spec = CarTable::game().car(car);
-    if (!offer || !spec) return offer;
-    return pk::Template{offer.name, [build = offer.build, spec = *spec](pk::SceneObject& root) {
+    const CarSpec* entry = CarTable::game().car(car);
+    if (!offer || !entry) return offer;
+    return pk::Template{offer.name, [build = offer.build, entry = *entry](pk::SceneObject& root) {
                             build(root);
-                            const std::pair<const char*, std::string> texts[] = {{"CarName", spec.name}, {"Price", spec.priceLabel()}};
+                            const std::pair<const char*, std::string> texts[] = {{"CarName", entry.name}, {"Price", entry.priceLabel()}};
                             for (const auto& [path, words] : texts)
                                 if (pk::SceneObject* o = root.find(path))
                                     if (auto* text = o->get<pk::Text>()) text->setText(words);
-                            if (pk::SceneObject* picture = root.find("Picture")) carPicture(*picture, spec, "Car", pk::Vec2(0.0f));
+                            if (pk::SceneObject* picture = root.find("Picture")) carPicture(*picture, entry, "Car", pk::Vec2(0.0f));
                         }};
 }
 

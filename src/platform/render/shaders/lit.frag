@@ -193,13 +193,13 @@ void main() {
     float g2 = grazing * grazing;
     float fresnel = 0.04 + 0.96 * g2 * g2 * grazing;
     vec3 f0 = mix(vec3(0.04), albedo, metal);
-    vec3 spec = envBrdf(f0, roughness, nv);
+    vec3 reflectance = envBrdf(f0, roughness, nv);
     vec3 sunLight = uSunColor * nl * shade;
     // A clear coat's sharp highlight stands in for the base's broad one.
     float sharpness = mix(roughness, 0.06, coat);
     vec3 c = albedo * (1.0 - metal) * (irradiance + sunLight);
-    c += spec * mix(skyR * occlusion, irradiance, clamp(roughness * 1.3, 0.0, 1.0));
-    c += mix(spec, vec3(0.04), coat) * sunLight * sunSpecular(n, v, l, sharpness);
+    c += reflectance * mix(skyR * occlusion, irradiance, clamp(roughness * 1.3, 0.0, 1.0));
+    c += mix(reflectance, vec3(0.04), coat) * sunLight * sunSpecular(n, v, l, sharpness);
     c = mix(c, skyR * mix(0.35, 1.0, occlusion) * 0.7, fresnel * coat);
     // Glass and water reflect more at a glancing look, and show more of it.
     float glassy = (surface == 7 || surface == 12) ? fresnel : 0.0;
