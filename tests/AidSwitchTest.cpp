@@ -80,15 +80,7 @@ TEST(AidSwitchInTheGame, ATappedSwitchIsStoredAndTheLevelGoesByIt) {
     gameprocess::ScratchFolder scratch;
     const std::string data = scratch.path() + "/data", shot = scratch.path() + "/settings.png";
     auto run = [&](const std::vector<std::string>& args, const std::vector<Json>& commands, bool windowed) {
-        std::string input;
-        for (const Json& c : commands) input += c.dump() + "\n";
-        const gameprocess::Outcome out = gameprocess::runGame(args, input, windowed ? kSoftwareGl : std::vector<std::string>{});
-        EXPECT_EQ(out.exitCode, 0) << out.err;
-        std::vector<Json> answers;
-        for (const std::string& line : out.lines()) answers.push_back(Json::parse(line, nullptr, false));
-        EXPECT_EQ(answers.size(), commands.size()) << out.err;
-        answers.resize(commands.size());
-        return answers;
+        return gameprocess::answersTo(args, commands, windowed ? kSoftwareGl : std::vector<std::string>{});
     };
     const auto menu = run({"--automation", "--window", "640x360", "--data-dir", data, "--scene", "MainMenu"},
                           {{{"op", "frames"}, {"n", 5}},

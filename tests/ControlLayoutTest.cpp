@@ -323,16 +323,8 @@ TEST(ControlLayoutInTheGame, ABrakeDraggedInTheEditorIsWhereTheLevelPutsIt) {
     gameprocess::ScratchFolder scratch;
     const std::string data = scratch.path();
     const auto run = [&](std::vector<std::string> args, const std::vector<Json>& commands) {
-        std::string input;
-        for (const Json& c : commands) input += c.dump() + "\n";
         args.insert(args.end(), {"--automation", "--window", "1280x720", "--data-dir", data});
-        const gameprocess::Outcome out = gameprocess::runGame(args, input, kSoftwareGl);
-        EXPECT_EQ(out.exitCode, 0) << out.err;
-        std::vector<Json> answers;
-        for (const std::string& line : out.lines()) answers.push_back(Json::parse(line, nullptr, false));
-        EXPECT_EQ(answers.size(), commands.size()) << out.err;
-        answers.resize(commands.size());
-        return answers;
+        return gameprocess::answersTo(args, commands, kSoftwareGl);
     };
     const std::string brake = "Canvas/SettingsDialog/LayoutEditor/Preview/KestrelCanvasRHS/Brake";
     // The settings dialog, its second page, the editor (7 answers).

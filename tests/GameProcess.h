@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 extern char** environ;
 
 namespace gameprocess {
@@ -150,6 +152,23 @@ inline Outcome runGame(const std::vector<std::string>& args, const std::string& 
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.err = readFile(errPath);
     return outcome;
+}
+
+// Runs the game with `args` under the driver, one command a line, and answers each command
+// (a line that is not JSON answers as a discarded value). The run must end cleanly and answer
+// every command; the answers come back one a command either way.
+inline std::vector<nlohmann::json> answersTo(const std::vector<std::string>& args,
+                                             const std::vector<nlohmann::json>& commands,
+                                             const std::vector<std::string>& extraEnv = {}) {
+    std::string input;
+    for (const nlohmann::json& c : commands) input += c.dump() + "\n";
+    const Outcome out = runGame(args, input, extraEnv);
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    std::vector<nlohmann::json> answers;
+    for (const std::string& line : out.lines()) answers.push_back(nlohmann::json::parse(line, nullptr, false));
+    EXPECT_EQ(answers.size(), commands.size()) << out.err;
+    answers.resize(commands.size());
+    return answers;
 }
 
 }  // namespace gameprocess

@@ -8,7 +8,6 @@
 #include "platform/engine/Log.h"
 #include "replay/ReplaySettings.h"
 #include "replay/TopView.h"
-#include "world/CameraClearance.h"
 #include "world/VehicleCamera.h"
 
 void FailureReplay::play(std::vector<CarPose> clip, LossReason reason) {
@@ -61,7 +60,7 @@ void FailureReplay::end() {
     pk::setActive(controls, false);
     if (topView_) {
         topView_ = false;
-        setChaseRig(true);
+        replay::setChaseRig(true);
     }
     if (pk::SceneObject* c = copy.get()) c->setActive(false);
     hideCar(false);
@@ -125,22 +124,9 @@ void FailureReplay::TogglePause() {
 void FailureReplay::ToggleView() {
     if (!playing_) return;
     topView_ = !topView_;
-    setChaseRig(!topView_);
+    replay::setChaseRig(!topView_);
     if (!topView_) followCopy();
     label();
-}
-
-// From above the rig and its clearance stand aside; back behind the car they follow again.
-void FailureReplay::setChaseRig(bool on) {
-    VehicleCamera* rig = VehicleCamera::Instance.get();
-    if (!rig) return;
-    rig->setEnabled(on);
-    if (pk::Camera* camera = rig->camera())
-        if (auto* clearance = camera->object().get<CameraClearance>()) clearance->setEnabled(on);
-    if (pk::Camera* camera = rig->camera(); camera && on) {
-        camera->transform().setLocalPosition(pk::Vec3(0.0f));
-        camera->transform().setLocalRotation(pk::identityRotation());
-    }
 }
 
 // The buttons say what a press does next, in the player's language.

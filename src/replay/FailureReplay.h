@@ -62,7 +62,6 @@ private:
     void hideCar(bool hidden);
 
     void showPose();
-    void setChaseRig(bool on);
     void label();
 
     ClipPlayer clip_;

@@ -5,7 +5,6 @@
 #include "level/CarController.h"
 #include "level/ParkScore.h"
 #include "level/UiManager.h"
-#include "world/CameraClearance.h"
 #include "replay/ReplaySettings.h"
 #include "replay/TopView.h"
 #include "world/VehicleCamera.h"
@@ -35,26 +34,13 @@ void ParkReplay::begin() {
     }
     // The car parked where the copy is going would stand in its way.
     showCar(false);
-    // The chase rig and its clearance stop: the view is the bay's while the replay plays.
-    setChaseRig(false);
+    // The chase rig stops: the view is the bay's while the replay plays.
+    replay::setChaseRig(false);
 }
 
 void ParkReplay::showCar(bool shown) {
     if (CarController::Instance)
         for (pk::Visual* v : CarController::Instance->object().getAllInChildren<pk::Visual>(true)) v->setHidden(!shown);
-}
-
-void ParkReplay::setChaseRig(bool on) {
-    VehicleCamera* rig = VehicleCamera::Instance.get();
-    if (!rig) return;
-    rig->setEnabled(on);
-    pk::Camera* camera = rig->camera();
-    if (!camera) return;
-    if (auto* clearance = camera->object().get<CameraClearance>()) clearance->setEnabled(on);
-    if (on) {
-        camera->transform().setLocalPosition(pk::Vec3(0.0f));
-        camera->transform().setLocalRotation(pk::identityRotation());
-    }
 }
 
 // Follows the player's switch as it stands now: off, no replay starts and one playing stops,
@@ -76,7 +62,7 @@ void ParkReplay::end() {
     pk::setActive(outline, false);
     pk::setActive(footprint, false);
     showCar(true);
-    setChaseRig(true);
+    replay::setChaseRig(true);
 }
 
 void ParkReplay::fixedUpdate() {

@@ -41,7 +41,6 @@ private:
     void begin();
     void end();
     void showCar(bool shown);
-    void setChaseRig(bool on);
 
     ClipPlayer clip_;
     bool waiting_ = false;

@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Transform.h"
+#include "world/VehicleCamera.h"
 
 namespace replay {
 
@@ -14,6 +15,16 @@ void lookDownOn(pk::Transform& camera, const pk::Vec3& point, const pk::Vec3& up
     const pk::Vec3 right = glm::cross(top, forward);
     camera.setPosition(point + pk::Vec3(0.0f, height, 0.0f) + right * aside);
     camera.setRotation(glm::quat_cast(glm::mat3(right, top, forward)));
+}
+
+void setChaseRig(bool on) {
+    VehicleCamera* rig = VehicleCamera::Instance.get();
+    if (!rig) return;
+    rig->setEnabled(on);
+    pk::Camera* camera = rig->camera();
+    if (!camera || !on) return;
+    camera->transform().setLocalPosition(pk::Vec3(0.0f));
+    camera->transform().setLocalRotation(pk::identityRotation());
 }
 
 }  // namespace replay

@@ -12,4 +12,8 @@ namespace replay {
 
 void lookDownOn(pk::Transform& camera, const pk::Vec3& point, const pk::Vec3& up, float height, float aside);
 
+// Hands the level's camera to a replay (off: the chase rig stops and leaves the camera to
+// whoever places it) or back to the rig (on: from the rig's own place again).
+void setChaseRig(bool on);
+
 }  // namespace replay
