@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Appearance.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 
@@ -39,4 +40,8 @@ bool PlayerAids::isOn(Aid aid) { return isOn(aid, pk::settings()); }
 
 void PlayerAids::set(Aid aid, bool on, pk::StoredSettings& store) { store.setInt(key(aid), on ? 1 : 0); }
 
-void PlayerAids::set(Aid aid, bool on) { set(aid, on, pk::settings()); }
+void PlayerAids::set(Aid aid, bool on) {
+    set(aid, on, pk::settings());
+    // The player's switch restyles what is on screen now, not only the next scene.
+    if (aid == Aid::HighContrast) pk::Appearance::setHighContrast(on);
+}

@@ -9,6 +9,7 @@
 #include "core/PlayerAids.h"
 #include "level/StarRuleBook.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/engine/Appearance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenBuilder.h"
 #include "scenes/LevelAssembly.h"
@@ -36,7 +37,9 @@ namespace {
 // Every scene is built in the look the player's high-contrast switch asks for as it loads.
 std::function<void(pk::Scene&)> inLook(std::function<void(pk::Scene&)> build) {
     return [build = std::move(build)](pk::Scene& scene) {
-        setHighContrast(PlayerAids::isOn(PlayerAids::Aid::HighContrast));
+        const bool highContrast = PlayerAids::isOn(PlayerAids::Aid::HighContrast);
+        pk::Appearance::setHighContrast(highContrast);
+        setHighContrast(highContrast);
         build(scene);
     };
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Appearance.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StandardSystems.h"
@@ -41,6 +42,7 @@ Engine::Engine(Systems systems) : previous_(current_) {
     Time::reset();
     Input::reset();
     Application::reset();
+    Appearance::reset();
     active_ = std::make_unique<Scene>("", -1);
     kept_ = std::make_unique<Scene>("Kept", -1);
     if (systems == Systems::standard) installStandardSystems(*this);
