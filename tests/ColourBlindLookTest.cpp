@@ -14,6 +14,7 @@
 #include "GameProcess.h"
 #include "Picture.h"
 #include "core/PlayerAids.h"
+#include "platform/engine/Appearance.h"
 #include "platform/engine/StoredSettings.h"
 #include "scenes/Looks.h"
 
@@ -63,10 +64,10 @@ TEST(Looks, HighContrastVariantsChangeTheFieldsTheyNameOfRealMaterials) {
 
     // The game's own file: every variant names a material, and look() follows the switch.
     const pk::Color plain = scenes::look("asphalt").color;
-    scenes::setHighContrast(true);
+    pk::Appearance::setHighContrast(true);
     const pk::Color high = scenes::look("asphalt").color;
     const pk::Color bayLines = scenes::look("bayLines").color;
-    scenes::setHighContrast(false);
+    pk::Appearance::setHighContrast(false);
     EXPECT_LT(high.r, plain.r) << "darker ground under the high-contrast look";
     EXPECT_GE(bayLines.r, scenes::look("bayLines").color.r);
     EXPECT_FLOAT_EQ(scenes::look("asphalt").color.r, plain.r);

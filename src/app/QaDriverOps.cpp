@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/AudioManager.h"
+#include "core/PlayerAids.h"
 #include "platform/audio/AudioLog.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -222,6 +223,17 @@ void installQaOps(Driver& driver) {
         Json asked = Json::array();
         for (const auto& p : pk::Vibration::take()) asked.push_back({{"strength", p.strength}, {"length_ms", p.ms}});
         return Json{{"vibrations", std::move(asked)}};
+    });
+    // A driving aid or the look switched as the settings dialog's toggle does, wherever the game is.
+    driver.setHandler("aid", [](const Json& c) {
+        const Json* name = member(c, "aid");
+        const auto aid = name && name->is_string() ? PlayerAids::fromKey(name->get<std::string>()) : std::nullopt;
+        if (!aid) refuse(c, "\"aid\" must name an aid's stored key, not " + (name ? name->dump() : std::string("nothing")));
+        if (const Json* on = member(c, "on")) {
+            if (!on->is_boolean()) refuse(c, "\"on\" must be true or false, not " + on->dump());
+            PlayerAids::set(*aid, on->get<bool>());
+        }
+        return Json{{"value", PlayerAids::isOn(*aid)}};
     });
     driver.addService("AppOpenAdManager", appOpenService());
 }

@@ -37,9 +37,7 @@ namespace {
 // Every scene is built in the look the player's high-contrast switch asks for as it loads.
 std::function<void(pk::Scene&)> inLook(std::function<void(pk::Scene&)> build) {
     return [build = std::move(build)](pk::Scene& scene) {
-        const bool highContrast = PlayerAids::isOn(PlayerAids::Aid::HighContrast);
-        pk::Appearance::setHighContrast(highContrast);
-        setHighContrast(highContrast);
+        pk::Appearance::setHighContrast(PlayerAids::isOn(PlayerAids::Aid::HighContrast));
         build(scene);
     };
 }

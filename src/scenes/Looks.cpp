@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Appearance.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
@@ -68,8 +69,6 @@ pk::Material material(const Json& j, const std::string& where, pk::Material m = 
     return m;
 }
 
-bool highContrastOn = false;
-
 const LooksParse& gameLooks() {
     static const LooksParse looks = [] {
         const std::string path = std::string(PARKLINE_DATA_ROOT) + "/looks/materials.json";
@@ -83,6 +82,8 @@ const LooksParse& gameLooks() {
         LooksParse parsed = parseLooks(content.str(), path);
         for (const std::string& e : parsed.errors) pk::Log::error(e);
         parsed.errors.clear();
+        // From the first look given, the world's visuals follow the appearance by their looks' names.
+        pk::Visual::setRestyle(restyled);
         return parsed;
     }();
     return looks;
@@ -106,7 +107,8 @@ LooksParse parseLooks(const std::string& text, const std::string& source) {
     }
     for (auto it = list->begin(); it != list->end(); ++it) {
         try {
-            result.materials[it.key()] = material(*it, "materials." + it.key());
+            pk::Material& m = result.materials[it.key()] = material(*it, "materials." + it.key());
+            m.name = it.key();
         } catch (const BadEntry& e) {
             result.errors.push_back(source + ": " + e.what());
         }
@@ -131,18 +133,41 @@ LooksParse parseLooks(const std::string& text, const std::string& source) {
     return result;
 }
 
-void setHighContrast(bool on) { highContrastOn = on; }
-bool highContrast() { return highContrastOn; }
-
 const pk::Material& look(const std::string& name) {
-    static const pk::Material standIn{pk::Color{1.0f, 0.0f, 0.8f, 1.0f}, 1.0f, pk::Color{0.4f, 0.0f, 0.3f, 1.0f}};
+    static const pk::Material standIn = [] {
+        pk::Material m;
+        m.color = pk::Color{1.0f, 0.0f, 0.8f, 1.0f};
+        m.roughness = 1.0f;
+        m.emissive = pk::Color{0.4f, 0.0f, 0.3f, 1.0f};
+        return m;
+    }();
     const LooksParse& looks = gameLooks();
-    if (highContrastOn)
+    if (pk::Appearance::highContrast())
         if (auto it = looks.highContrast.find(name); it != looks.highContrast.end()) return it->second;
     if (auto it = looks.materials.find(name); it != looks.materials.end()) return it->second;
     static std::set<std::string> reported;
     if (reported.insert(name).second) pk::Log::error("No material \"" + name + "\" in the looks file; drawn in the stand-in");
     return standIn;
+}
+
+pk::Material restyled(const pk::Material& worn) {
+    const LooksParse& looks = gameLooks();
+    const auto plain = looks.materials.find(worn.name);
+    if (plain == looks.materials.end()) return worn;
+    const auto contrast = looks.highContrast.find(worn.name);
+    const pk::Material& variant = contrast == looks.highContrast.end() ? plain->second : contrast->second;
+    pk::Material out = pk::Appearance::highContrast() ? variant : plain->second;
+    // What the visual made its own, unlike either variant of its look, it keeps: a car's chosen paint.
+    auto keep = [&](auto field) {
+        if (worn.*field != plain->second.*field && worn.*field != variant.*field) out.*field = worn.*field;
+    };
+    keep(&pk::Material::color);
+    keep(&pk::Material::roughness);
+    keep(&pk::Material::emissive);
+    keep(&pk::Material::translucent);
+    keep(&pk::Material::surface);
+    keep(&pk::Material::metalness);
+    return out;
 }
 
 pk::Visual& addVisual(pk::SceneObject& object, pk::MeshKind mesh, const pk::Vec3& size, const std::string& material,

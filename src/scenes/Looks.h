@@ -15,7 +15,7 @@ class SceneObject;
 namespace scenes {
 
 struct LooksParse {
-    std::map<std::string, pk::Material> materials;
+    std::map<std::string, pk::Material> materials;  // each named after its entry
     std::map<std::string, pk::Material> highContrast;  // the variants, each its plain material with some fields changed
     std::vector<std::string> errors;  // "<source>: materials.<name>.<field>: <what>"; those entries are left out
 };
@@ -25,14 +25,15 @@ struct LooksParse {
 // Never throws.
 LooksParse parseLooks(const std::string& text, const std::string& source);
 
-// The named material of the game's file (read once). A name it does not hold is logged once
-// and answers a loud pink, so the gap shows on screen rather than vanishing.
+// The named material of the game's file (read once), in its high-contrast variant where the
+// file has one while pk::Appearance is in high contrast. A name it does not hold is logged
+// once and answers a loud pink, so the gap shows on screen rather than vanishing.
 const pk::Material& look(const std::string& name);
 
-// While on, look() answers a material's high-contrast variant where the file has one. The
-// level builder sets it from the player's switch before it builds.
-void setHighContrast(bool on);
-bool highContrast();
+// `worn` in the look its name gives in the appearance in force, keeping the fields it made
+// its own (unlike both variants of that look); a material of no known look comes back as it
+// is. The world's visuals are restyled through it once the game's looks are read.
+pk::Material restyled(const pk::Material& worn);
 
 // Gives `object` a Visual of `mesh` and `size` in the named material (offset: the shape's centre).
 pk::Visual& addVisual(pk::SceneObject& object, pk::MeshKind mesh, const pk::Vec3& size, const std::string& material,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Appearance.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -122,7 +123,33 @@ void Visual::setDeformation(std::shared_ptr<const Vertices> rest, std::shared_pt
     markDented();
 }
 
+namespace {
+Visual::Restyle& restyler() {
+    static Visual::Restyle r;
+    return r;
+}
+}  // namespace
+
+void Visual::setRestyle(Restyle restyle) {
+    static const bool listening = [] {
+        // Only live visuals: the others are restyled as they go live.
+        Appearance::addListener([] {
+            for (const RenderWorld::Entry& e : RenderWorld::shared().entries())
+                if (Visual* v = e.visual.get()) v->restyle();
+        });
+        return true;
+    }();
+    (void)listening;
+    restyler() = std::move(restyle);
+}
+
+void Visual::restyle() {
+    if (material_.name.empty() || !restyler()) return;
+    setMaterial(restyler()(material_));
+}
+
 void Visual::onEnable() {
+    restyle();
     if (handle_ < 0) handle_ = RenderWorld::shared().add(*this);
 }
 

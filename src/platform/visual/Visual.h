@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,9 @@ struct Material {
     bool translucent = false;        // blended by color.a, drawn after the opaque things, casts no shadow
     Surface surface = Surface::Plain;
     float metalness = 0.0f;          // 0 a dielectric (paint, stone, rubber) .. 1 bare metal
+    // The game's look this material is, by name ("bayLines"), so a change of appearance can
+    // fetch that look again; empty for a material of its own, which no change touches.
+    std::string name;
 
     friend bool operator==(const Material&, const Material&) = default;
 };
@@ -119,6 +123,15 @@ public:
     // A dented body: the shell the mesh was built around and that shell as it is now, vertex
     // for vertex in the object's space. The renderer moves the model by the nearest shell
     // vertices' offsets. `now` is written in place by its owner, which calls markDented.
+    // How the game restyles a material for the appearance in force (pk::Appearance): the
+    // look its name gives now, with what the visual made its own kept. Set once by the game;
+    // from then on every live visual is restyled when the appearance changes, and a visual
+    // restyled as it goes live, so one made or shown later wears the look in force too.
+    using Restyle = std::function<Material(const Material&)>;
+    static void setRestyle(Restyle restyle);
+    // Takes the look in force now; marked changed only when that differs from what it wears.
+    void restyle();
+
     void setDeformation(std::shared_ptr<const Vertices> rest, std::shared_ptr<const Vertices> now);
     void markDented() { ++dents_; markChanged(); }
     const std::shared_ptr<const Vertices>& restShape() const { return rest_; }
