@@ -15,6 +15,7 @@
 #include "level/ParkScore.h"
 #include "level/StarRuleBook.h"
 #include "scenes/BayNumber.h"
+#include "scenes/BayRows.h"
 #include "scenes/BuildList.h"
 #include "scenes/CarLooks.h"
 #include "scenes/CarRig.h"
@@ -72,25 +73,35 @@ const char* pieceLook(Piece::Kind kind) {
 constexpr float kPaintLift = 0.025f;
 constexpr float kPaintThickness = 0.02f;
 
-// The bay carries the number the player knows the level by, painted across its open end
-// so that it reads upright on the way in. The city's bay is only a place to stop: no number.
-void numberBay(pk::SceneObject& parking, const ParkingArea& area, float floor) {
+// The number the player knows the level by; none for the city, whose bay is only a place to
+// stop.
+std::optional<int> levelNumber() {
     const int index = pk::Engine::current().activeSceneIndex();
-    if (index < 1 || index > kMainLevels + 1 + kPracticeLevels) return;
-    const int number = index <= kMainLevels + 1 ? index : index - kMainLevels - 1;
-    const float open = area.bay.openAtBack ? -1.0f : 1.0f;
+    if (index < 1 || index > kMainLevels + 1 + kPracticeLevels) return std::nullopt;
+    return index <= kMainLevels + 1 ? index : index - kMainLevels - 1;
+}
+
+// The bay carries the level's number, painted across the end a driver comes in from so that
+// it reads upright on the way in.
+void numberBay(pk::SceneObject& parking, const LevelDescription& level, float floor) {
+    const std::optional<int> number = levelNumber();
+    if (!number) return;
+    const Bay& bay = level.parking.bay;
+    const bool inFromBack = std::abs(std::remainder(entryHeading(level) - level.parking.pose.rotation.y, 360.0f)) < 90.0f;
+    const float in = inFromBack ? -1.0f : 1.0f;
     constexpr float kHeight = 1.1f;
-    pk::SceneObject& n = paintNumber(parking, number, pk::Vec3(0.0f, floor, open * (area.bay.length * 0.5f - 0.25f - kHeight * 0.5f)),
+    pk::SceneObject& n = paintNumber(parking, *number, pk::Vec3(0.0f, floor, in * (bay.length * 0.5f - 0.25f - kHeight * 0.5f)),
                                      kHeight, "bayNumber");
-    // Turned with the bay's open end, so its top is the end away from the driver coming in.
-    if (!area.bay.openAtBack) n.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, 180.0f, 0.0f)));
+    // Turned with the way in, so its top is the end away from the driver coming in.
+    if (!inFromBack) n.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, 180.0f, 0.0f)));
 }
 
 // The target bay painted on the floor under the parking volume: an outline a car's size
 // round it, filled with a see-through wash, and, where the scene's rule tests the heading,
 // an arrow along the heading asked for. The volume itself is only where the car's middle
 // must be; the paint shows the player where the whole car goes.
-void paintBay(pk::SceneObject& parking, const ParkingArea& area) {
+void paintBay(pk::SceneObject& parking, const LevelDescription& level) {
+    const ParkingArea& area = level.parking;
     const pk::Vec3 bay(2.8f, kPaintThickness, 5.8f);
     const float floor = -area.size.y * 0.5f + kPaintLift;
     addVisual(parking, pk::MeshKind::BayLines, bay, "targetBay", pk::Vec3(0.0f, floor, 0.0f)).setCastsShadow(false);
@@ -100,7 +111,7 @@ void paintBay(pk::SceneObject& parking, const ParkingArea& area) {
     fill.isStatic = true;
     fill.transform().setLocalPosition(pk::Vec3(0.0f, floor, 0.0f));
     addVisual(fill, pk::MeshKind::Box, bay * pk::Vec3(0.94f, 0.5f, 0.96f), "targetBayFill").setCastsShadow(false);
-    numberBay(parking, area, floor + kPaintThickness);
+    numberBay(parking, level, floor + kPaintThickness);
     const std::optional<float> heading =
         CarController::parkingHeading(pk::Engine::current().activeSceneIndex());
     if (!heading) return;
@@ -256,9 +267,11 @@ void buildCourse(const LevelDescription& level) {
     auto& area = parking.add<pk::BoxCollider>();
     area.size = level.parking.size;
     area.isTrigger = true;
-    paintBay(parking, level.parking);
+    paintBay(parking, level);
     scoreParks(parking, level);
 
+    // The other bays of the car park, numbered round the target's.
+    paintRowBays(rowBays(level, levelNumber()));
     if (level.arrows) paintRouteArrows(routeArrows(level));
 }
 
