@@ -138,7 +138,7 @@ TEST_F(ScreenBuilderTest, AValueThatDoesNotFitLeavesItsFieldAndTheRestIsBuilt) {
         {R"({"type": "Probe", "count": "three"})", "Probe.count: expected a whole number, not \"three\""},
         {R"({"type": "Probe", "count": 1e12})", "Probe.count: expected a whole number"},
         {R"({"type": "Text", "color": "#12345"})", "Text.color: expected a colour"},
-        {R"({"type": "Image", "icons": {"sound_on": 3}})", "Image.icons: expected an icon as a string"},
+        {R"({"type": "Image", "icons": {"sound_on": 3}})", "Image.icons: expected one of the icon names as a string"},
         {R"({"type": "Button", "onClick": [{"target": "A", "component": "Probe", "method": "Fly"}]})",
          "Probe has no operation \"Fly\""},
         {R"({"type": "Animator", "controller": {"name": "G", "layers": [{"name": "Base", "states": [], "transitions": [{"from": "X", "to": "Y"}]}]}})",

@@ -164,12 +164,17 @@ TEST_F(WidgetsTest, AToggleGroupKeepsOneOnAndItsHandlersSeeOnlyTheNewChoice) {
 TEST_F(WidgetsTest, AnImagesIconFollowsItsSprite) {
     auto& image = pk::create("Sound").add<pk::Image>();
     image.setIcons({{"sound_on", "on"}, {"sound_off", "off"}});
+    image.setCaptions({{"sound_off", "OFF"}});
     image.setSprite("sound_off");
     EXPECT_EQ(image.icon(), "off");
+    EXPECT_EQ(image.caption(), "OFF");
     image.setSprite("sound_on");
     EXPECT_EQ(image.icon(), "on");
+    EXPECT_EQ(image.caption(), "");
     image.setSprite("other");
     EXPECT_EQ(image.icon(), "");
+    image.setIcon("speaker");
+    EXPECT_EQ(image.icon(), "speaker") << "a sprite with no icon of its own shows the image's";
 }
 
 TEST_F(WidgetsTest, SliderClampsAndRounds) {

@@ -31,6 +31,7 @@
 #include "platform/render/Window.h"
 #include "platform/ui/UiScreen.h"
 #include "scenes/BuildList.h"
+#include "scenes/ScreenFiles.h"
 
 namespace app {
 
@@ -125,6 +126,7 @@ bool GameApp::openWindow() {
     pk::SdlInput::setHints();
     auto made = std::make_unique<pk::Renderer>();
     made->prepare();
+    made->setIcons(pk::IconSet::load(scenes::iconsPath()));
     window_ = std::make_unique<pk::Window>();
     window_->setSamples(pk::RenderQuality::samples(pk::RenderQuality::current().preset));
     if (!window_->open("Parkline", options_.windowWidth, options_.windowHeight, !options_.automation)) {

@@ -65,6 +65,8 @@ std::string screenPath(const std::string& name) {
     return std::string(PARKLINE_DATA_ROOT) + "/screens/" + name + ".json";
 }
 
+std::string iconsPath() { return std::string(PARKLINE_DATA_ROOT) + "/ui/Icons.json"; }
+
 std::shared_ptr<const pk::AnimatorController> animatorGraph(const std::string& name) {
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<const pk::AnimatorController>> graphs;

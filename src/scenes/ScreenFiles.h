@@ -9,6 +9,8 @@ namespace scenes {
 
 // data/screens/<name>.json; registers the screen types first.
 std::string screenPath(const std::string& name);
+// data/ui/Icons.json: the icons the screens' pictures name.
+std::string iconsPath();
 
 // The animator graph in data/anims/<name>.json (read once). A damaged file is logged and
 // gives an empty graph of that name: the animator then stands still.

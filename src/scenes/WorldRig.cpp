@@ -169,7 +169,7 @@ pk::SceneObject& buildTutorial(pk::SceneObject& canvas, pk::SceneObject* forward
     auto& picture = hand.add<pk::Image>();
     picture.setColor(pk::Color{0.0f, 0.0f, 0.0f, 0.55f});
     picture.raycastTarget = false;  // a touch on the hand is a touch on the pedal under it
-    picture.setIcons({{"hand", "\xE2\x96\xBC"}});
+    picture.setIcons({{"hand", "point_down"}});
     picture.setSprite("hand");
     hand.setActive(false);
     auto& pointer = hint.add<GuidePointer>();

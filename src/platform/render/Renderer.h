@@ -44,6 +44,8 @@ public:
     // Real time: every frame that shows something new is drawn and shown (an unchanged
     // screen at most once a second). Automation: only when asked.
     void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
+    // The icons the UI's pictures name (none until given: pictures then draw as plain boxes).
+    void setIcons(IconSet icons) { painter_.setIcons(std::move(icons)); }
     static constexpr double kRedrawAfterSeconds = 1.0;
 
     void run(double dt) override;

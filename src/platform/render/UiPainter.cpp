@@ -1,5 +1,8 @@
 #include "platform/render/UiPainter.h"
 
+#include "platform/engine/Log.h"
+#include "platform/render/IconPainter.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -57,31 +60,6 @@ bool isDefaultWhite(Color c) { return c == Color::white(); }
 
 float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
-// A steering wheel drawn from shapes: a thick rim, three spokes and a hub, so the pad reads as
-// a wheel to turn rather than a blank square.
-// `turn` from -1 (full left) to 1 (full right) moves a marker round the rim.
-void paintWheel(UiPass& pass, const ScreenRect& r, float s, float turn) {
-    const float d = std::min(r.w, r.h);
-    const ScreenRect wheel{r.x + (r.w - d) * 0.5f, r.y + (r.h - d) * 0.5f, d, d};
-    const float rim = d * 0.12f, hub = d * 0.3f;
-    const Color dark{0.13f, 0.15f, 0.19f, 0.92f};
-    pass.box(ScreenRect{wheel.x, wheel.y + 8 * s, d, d}, kShadow, d * 0.5f, 12 * s);
-    pass.box(wheel, Color{0.2f, 0.23f, 0.29f, 0.35f}, d * 0.5f);
-    pass.outline(wheel, dark, d * 0.5f, rim);
-    pass.outline(ScreenRect{wheel.x + rim * 0.35f, wheel.y + rim * 0.35f, d - rim * 0.7f, d - rim * 0.7f},
-                 Color{1, 1, 1, 0.5f}, d * 0.5f, std::max(2.0f, 3 * s));
-    const float cx = wheel.x + d * 0.5f, cy = wheel.y + d * 0.5f, spoke = rim * 0.7f;
-    pass.box(ScreenRect{wheel.x + rim * 0.5f, cy - spoke * 0.5f, d - rim, spoke}, dark, spoke * 0.5f);
-    pass.box(ScreenRect{cx - spoke * 0.5f, cy, spoke, d * 0.5f - rim * 0.5f}, dark, spoke * 0.5f);
-    pass.box(ScreenRect{cx - hub * 0.5f, cy - hub * 0.5f, hub, hub}, Color{0.24f, 0.47f, 0.85f, 1.0f}, hub * 0.5f, 1.0f,
-             0.12f);
-    pass.outline(ScreenRect{cx - hub * 0.5f, cy - hub * 0.5f, hub, hub}, kWhite, hub * 0.5f, std::max(2.0f, 3 * s));
-    // The marker turns by up to a quarter round each way: far enough to read, never hidden.
-    const float a = std::clamp(turn, -1.0f, 1.0f) * 1.5707964f, ring = d * 0.5f - rim * 0.5f;
-    const float mx = cx + ring * std::sin(a), my = cy - ring * std::cos(a), m = rim * 1.1f;
-    pass.box(ScreenRect{mx - m * 0.5f, my - m * 0.5f, m, m}, kYellow, m * 0.5f);
-}
-
 }  // namespace
 
 void UiPainter::paint(UiPass& pass, const UiLayout& layout, const SceneObject* pressed, const SceneObject* openDropdown) {
@@ -123,10 +101,8 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
     const Button* button = o.get<Button>();
     const HoldButton* hold = o.get<HoldButton>();
     const Toggle* toggle = o.get<Toggle>();
-    if (image && has(lower(image->sprite()), "steeringwheel")) {
-        const Slider* turn = o.get<Slider>();
-        paintWheel(pass, r, s, turn ? turn->normalizedValue() * 2.0f - 1.0f : 0.0f);
-    } else if (button || hold) {
+    const Icon* icon = image ? iconOf(*image) : nullptr;
+    if (button || hold) {
         const bool enabled = button ? button->interactable && button->enabled() : hold->interactable && hold->enabled();
         const bool down = pressed || (hold && hold->held());
         Color face = image && !isDefaultWhite(image->color()) ? image->color() : buttonColour(o);
@@ -136,10 +112,15 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         ScreenRect body = down ? ScreenRect{r.x, r.y + 4.0f * s, r.w, r.h} : r;
         pass.box(body, down ? scaled(face, 0.8f) : face, radius, 1.0f, 0.12f);
         pass.outline(body, Color{1, 1, 1, enabled ? 0.85f : 0.4f}, radius, std::max(2.0f, 4.0f * s));
-        // A button showing only a picture shows its icon in place of the artwork.
-        if (image && !text && !image->icon().empty())
-            pass.text(image->icon(), ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
+        // A button showing only a picture shows its icon (or caption) in place of the artwork.
+        if (image && !text && icon) {
+            const float inset = std::min(body.w, body.h) * 0.16f;
+            paintIcon(pass, *icon, ScreenRect{body.x + inset, body.y + inset, body.w - 2 * inset, body.h - 2 * inset},
+                      image->iconColor());
+        } else if (image && !text && !image->caption().empty()) {
+            pass.text(image->caption(), ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
                       std::min(body.h * 0.6f, 72.0f * s), kWhite, UiPass::Align::Centre, false);
+        }
     } else if (toggle) {
         pass.box(r, kCard, radius);
         const float h = std::min(r.h * 0.6f, 60.0f * s), w = h * 1.8f;
@@ -148,6 +129,16 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         const float k = h * 0.8f;
         ScreenRect knob{toggle->isOn() ? pill.x + pill.w - k - h * 0.1f : pill.x + h * 0.1f, pill.y + h * 0.1f, k, k};
         pass.box(knob, kWhite, k * 0.5f);
+    } else if (image && icon) {
+        // The icon is the picture (a slider under it turns its turning shapes: the steering wheel); a
+        // colour of the image's own is a plate behind it.
+        const Color c = image->color();
+        if (!isDefaultWhite(c) && c.a > 0.0f) {
+            if (image->shadow) pass.box(ScreenRect{r.x, r.y + 10 * s, r.w, r.h}, kShadow, std::min(radius, 36.0f * s), 16 * s);
+            pass.box(r, c, std::min(radius, 36.0f * s), 1.0f, 0.06f);
+        }
+        const Slider* turn = o.get<Slider>();
+        paintIcon(pass, *icon, r, image->iconColor(), turn ? turn->normalizedValue() * 2.0f - 1.0f : 0.0f);
     } else if (const Slider* slider = o.get<Slider>()) {
         const float h = std::max(8.0f * s, r.h * 0.22f);
         ScreenRect track{r.x, r.y + (r.h - h) * 0.5f, r.w, h};
@@ -188,17 +179,9 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
         if (image->shadow || (panel && !fullScreen && c.a > 0.5f))
             pass.box(ScreenRect{r.x, r.y + 10 * s, r.w, r.h}, kShadow, imageRadius, 16 * s);
         pass.box(shown, c, imageRadius, 1.0f, panel ? 0.0f : 0.06f);
-        // A picture's name is the best hint of what it shows where no artwork is loaded.
-        const std::string n = lower(image->sprite() + " " + o.name);
-        const char* icon = !image->icon().empty()             ? image->icon().c_str()
-                           : has(n, "star")                   ? "\xE2\x98\x85"
-                           : has(n, "lock") && !has(n, "clock") ? "\xE2\x9A\xA0"
-                           : has(n, "coin")                   ? "\xE2\x97\x8F"
-                                                              : nullptr;
-        // A labelled box (a coin count) gets no guessed icon over its text.
-        if (icon && (!panel || !image->icon().empty()) && (!text || !image->icon().empty()) && r.h > 8)
-            pass.text(icon, r, r.h * 0.7f, has(n, "coin") || has(n, "star") ? kYellow : kWhite, UiPass::Align::Centre,
-                      false);
+        // A short caption stands for the sprite (a countdown's number); a labelled box keeps its text.
+        if (!image->caption().empty() && !text && r.h > 8)
+            pass.text(image->caption(), r, r.h * 0.7f, kWhite, UiPass::Align::Centre, false);
     } else if (const RawImage* raw = o.get<RawImage>()) {
         pass.box(r, isDefaultWhite(raw->color()) ? Color{0.3f, 0.34f, 0.4f, 1.0f} : raw->color(), std::min(radius, 24 * s));
     }
@@ -217,6 +200,16 @@ void UiPainter::paintNode(UiPass& pass, const UiLayout& layout, const UiNode& no
                       Color{0, 0, 0, 0.35f * c.a}, UiPass::Align::Centre, wraps);
         pass.text(text->text(), inner, size, c, UiPass::Align::Centre, wraps);
     }
+}
+
+const Icon* UiPainter::iconOf(const Image& image) {
+    const std::string& name = image.icon();
+    if (name.empty()) return nullptr;
+    const Icon* icon = icons_.find(name);
+    // Said once per name: the screen is painted every frame it changes.
+    if (!icon && unknownIcons_.insert(name).second)
+        Log::error("UI: \"" + image.object().path() + "\" names the icon \"" + name + "\", which the icon file has not; drawn without it");
+    return icon;
 }
 
 }  // namespace pk

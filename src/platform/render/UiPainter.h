@@ -1,23 +1,33 @@
 #pragma once
+#include <set>
 #include <string>
 
 #include "platform/render/UiPass.h"
+#include "platform/ui/IconSet.h"
 #include "platform/ui/UiLayout.h"
 
 namespace pk {
 
+class Image;
 class SceneObject;
 
 // Turns the laid-out widgets into boxes and text: each widget kind's look (normal, pressed
 // and disabled buttons, switches, sliders, bars, lists, panels) in the game's one style of
-// dark rounded cards, bright rounded buttons with drop shadows and bold white text.
+// dark rounded cards, bright rounded buttons with drop shadows and bold white text. Pictures
+// are the icons the widgets name, drawn from the icon file's shapes.
 class UiPainter {
 public:
     // `pressed` is the object a finger holds down now (drawn pressed), or nullptr.
     void paint(UiPass& pass, const UiLayout& layout, const SceneObject* pressed, const SceneObject* openDropdown);
+    void setIcons(IconSet icons) { icons_ = std::move(icons); }
 
 private:
+    // The icon the image names, or nullptr (none named, or not in the icon file: logged once).
+    const Icon* iconOf(const Image& image);
     void paintNode(UiPass& pass, const UiLayout& layout, const UiNode& node, bool pressed, bool dropdownOpen);
+
+    IconSet icons_;
+    std::set<std::string> unknownIcons_;
 };
 
 }  // namespace pk

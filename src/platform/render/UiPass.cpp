@@ -1,6 +1,7 @@
 #include "platform/render/UiPass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -99,6 +100,64 @@ void UiPass::quad(const ScreenRect& r, Color c, float radius, float soft, float 
     v(x0, y1, u0, v1);
     batches_.back().count += 4;
     ++quads_;
+}
+
+void UiPass::push(const Vertex (&corners)[4]) {
+    for (const Vertex& v : corners) vertices_.push_back(v);
+    batches_.back().count += 4;
+    ++quads_;
+}
+
+void UiPass::turnedBox(Vec2 centre, Vec2 half, float angle, Color c, float radius, float soft) {
+    c.a *= opacity_;
+    if (half.x <= 0.0f || half.y <= 0.0f || c.a <= 0.0f) return;
+    // The box's own frame rides on the corners, so the shader's rounded box needs no turn of its own.
+    const float cs = std::cos(angle), sn = std::sin(angle);
+    const float gx = half.x + soft, gy = half.y + soft;
+    Vertex corners[4];
+    const float lx[4] = {-gx, gx, gx, -gx}, ly[4] = {-gy, -gy, gy, gy};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = Vertex{centre.x + lx[i] * cs - ly[i] * sn, centre.y + lx[i] * sn + ly[i] * cs, 0, 0, c.r, c.g, c.b, c.a,
+                            lx[i], ly[i], half.x, half.y, radius, soft, 0.0f, 0.0f};
+    push(corners);
+}
+
+void UiPass::triangle(const Vec2 (&corners)[3], Color c, unsigned smoothEdges, float soft) {
+    c.a *= opacity_;
+    if (c.a <= 0.0f) return;
+    const Vec2 &a = corners[0], &b = corners[1], &cc = corners[2];
+    const float area = (b.x - a.x) * (cc.y - a.y) - (b.y - a.y) * (cc.x - a.x);
+    if (std::abs(area) < 1e-4f) return;
+    // Each edge as a line n.p = k with n pointing inside; a point's distance to it is affine, so
+    // the corners carry it and the shader reads it interpolated, exact anywhere in the triangle.
+    Vec2 n[3];
+    float k[3], grow[3];
+    for (int i = 0; i < 3; ++i) {
+        const Vec2 p = corners[i], q = corners[(i + 1) % 3];
+        const Vec2 along = (q - p) / std::max(glm::length(q - p), 1e-6f);
+        n[i] = area > 0.0f ? Vec2(-along.y, along.x) : Vec2(along.y, -along.x);
+        k[i] = glm::dot(n[i], p);
+        grow[i] = (smoothEdges >> i) & 1u ? soft : 0.0f;
+    }
+    // Corner i sits where edges i-1 and i meet; the grown triangle's corner is where the moved lines meet.
+    Vertex out[4];
+    for (int i = 0; i < 3; ++i) {
+        const int e0 = (i + 2) % 3, e1 = i;
+        const Vec2 n0 = n[e0], n1 = n[e1];
+        const float k0 = k[e0] - grow[e0], k1 = k[e1] - grow[e1];
+        const float det = n0.x * n1.y - n0.y * n1.x;
+        Vec2 p = corners[i];
+        if (std::abs(det) > 1e-6f) p = Vec2((k0 * n1.y - k1 * n0.y) / det, (n0.x * k1 - n1.x * k0) / det);
+        // A sliver's corner would run far along its shared edge, drawing a faint streak: held near.
+        const Vec2 moved = p - corners[i];
+        const float far = glm::length(moved), most = 4.0f * soft;
+        if (far > most) p = corners[i] + moved * (most / far);
+        float d[3];
+        for (int e = 0; e < 3; ++e) d[e] = grow[e] > 0.0f ? glm::dot(n[e], p) - k[e] : 1e5f;
+        out[i] = Vertex{p.x, p.y, 0, 0, c.r, c.g, c.b, c.a, d[0], d[1], d[2], 0.0f, 0.0f, soft, 3.0f, 0.0f};
+    }
+    out[3] = out[2];
+    push(out);
 }
 
 void UiPass::box(const ScreenRect& r, Color c, float radius, float soft, float shade) {

@@ -32,6 +32,13 @@ public:
     void box(const ScreenRect& r, Color c, float radius, float soft = 1.0f, float shade = 0.0f);
     // A ring `width` pixels wide inside `r`.
     void outline(const ScreenRect& r, Color c, float radius, float width);
+    // A rounded box of half size `half` about `centre`, turned by `angle` radians clockwise on
+    // screen (a line with round ends is one whose radius is half its width).
+    void turnedBox(Vec2 centre, Vec2 half, float angle, Color c, float radius, float soft = 1.0f);
+    // A filled triangle. Its edges marked in `smoothEdges` (bit i: the edge from corner i to the
+    // next) are smoothed over `soft` pixels and grown to keep the shape's size; unmarked ones
+    // are edges shared with a neighbouring triangle of the same polygon, left hard so no seam shows.
+    void triangle(const Vec2 (&corners)[3], Color c, unsigned smoothEdges = 7u, float soft = 0.75f);
     // Text in `r` at `size` pixels, wrapped to its width when `wrap`, shrunk to fit otherwise.
     void text(const std::string& utf8, const ScreenRect& r, float size, Color c, Align align, bool wrap);
     // Later boxes and text show only inside `clip`.
@@ -55,6 +62,7 @@ private:
     };
     void quad(const ScreenRect& r, Color c, float radius, float soft, float mode, float shade, float ring,
               float u0 = 0, float v0 = 0, float u1 = 0, float v1 = 0);
+    void push(const Vertex (&corners)[4]);
     // Boxes and text sharing one clip rectangle, in order.
     struct Batch {
         ScreenRect clip;

@@ -18,10 +18,28 @@ void Image::setFillAmount(float amount) {
 }
 
 const std::string& Image::icon() const {
-    static const std::string none;
     const auto it = icons_.find(sprite_);
-    return it == icons_.end() ? none : it->second;
+    return it == icons_.end() ? icon_ : it->second;
 }
+
+const std::string& Image::caption() const {
+    static const std::string none;
+    const auto it = captions_.find(sprite_);
+    return it == captions_.end() ? none : it->second;
+}
+
+namespace {
+// {"sprite name": "text", ...}
+std::map<std::string, std::string> spriteMap(const Json& value, const char* what) {
+    if (!value.is_object()) detail::badValue(value, std::string("an object of sprite names to ") + what);
+    std::map<std::string, std::string> out;
+    for (const auto& [sprite, entry] : value.items()) {
+        if (!entry.is_string()) detail::badValue(entry, std::string("one of the ") + what + " as a string");
+        out[sprite] = entry.get<std::string>();
+    }
+    return out;
+}
+}  // namespace
 
 void Image::reflect(Reflector<Image>& r) {
     r.field("sprite", &Image::sprite_, &Image::setSprite)
@@ -29,17 +47,11 @@ void Image::reflect(Reflector<Image>& r) {
         .field("fillAmount", &Image::fillAmount_, &Image::setFillAmount)
         .field("raycastTarget", &Image::raycastTarget)
         .field("shadow", &Image::shadow)
-        // {"sprite name": "icon", ...}
-        .setter("icons",
-                [](Image& image, const Json& value, const FieldSource&) {
-                    if (!value.is_object()) detail::badValue(value, "an object of sprite names to icons");
-                    std::map<std::string, std::string> icons;
-                    for (const auto& [sprite, icon] : value.items()) {
-                        if (!icon.is_string()) detail::badValue(icon, "an icon as a string");
-                        icons[sprite] = icon.get<std::string>();
-                    }
-                    image.setIcons(std::move(icons));
-                })
+        .field("icon", &Image::icon_, &Image::setIcon)
+        .field("iconColor", &Image::iconColor_, &Image::setIconColor)
+        .setter("icons", [](Image& image, const Json& value, const FieldSource&) { image.setIcons(spriteMap(value, "icon names")); })
+        .setter("captions",
+                [](Image& image, const Json& value, const FieldSource&) { image.setCaptions(spriteMap(value, "captions")); })
         .method("setFillAmount", &Image::setFillAmount)
         .method("setSprite", &Image::setSprite);
 }

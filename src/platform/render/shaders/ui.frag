@@ -1,4 +1,5 @@
-// mode 0: a rounded box; 1: a glyph; 2: a rounded ring (style.w holds its width).
+// mode 0: a rounded box; 1: a glyph; 2: a rounded ring (style.w holds its width); 3: a triangle
+// (shape.xyz holds the distances to its edges, positive inside).
 uniform sampler2D uAtlas;
 in vec2 vUv;
 in vec4 vColor;
@@ -13,6 +14,9 @@ void main() {
     vec4 c = vColor;
     if (vStyle.z > 0.5 && vStyle.z < 1.5) {
         c.a *= texture(uAtlas, vUv).r;
+    } else if (vStyle.z > 2.5) {
+        float soft = max(vStyle.y, 0.5);
+        c.a *= smoothstep(-soft, soft, min(vShape.x, min(vShape.y, vShape.z)));
     } else {
         float r = min(vStyle.x, min(vShape.z, vShape.w));
         float d = roundedBox(vShape.xy, vShape.zw, r);
