@@ -22,7 +22,9 @@
 #include "platform/render/GlApi.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/StaticOcclusion.h"
 #include "platform/render/Window.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/UiScreen.h"
 #include "platform/vehicle/Vehicle.h"
 #include "scenes/BuildList.h"
@@ -325,6 +327,37 @@ void BM_IdleMenuDrawsPerSecond(benchmark::State& state) {
     figures()["idle menu draws a second"] = perSecond;
 }
 
+// The still shapes' occlusion baked as a level's first frame bakes it (on the CPU, once a
+// load): level 3, level 30 and the city, from the shapes the renderer gathered there.
+void BM_StillOcclusionBake(benchmark::State& state) {
+    const char* scene = state.range(0) == 0 ? "Level3" : state.range(0) == 1 ? kLevel30 : kCity;
+    pk::StoredSettings memory{""};
+    pk::StoredSettings::setCurrent(&memory);
+    double cells = 0.0, shapes = 0.0;
+    {
+        pk::Engine engine;
+        scenes::registerBuildList(engine);
+        scenes::makeLongLivedServices();
+        engine.loadSceneNow(engine.buildIndexOf(scene));
+        engine.frame(1.0 / 60.0);
+        pk::WorldPass pass;
+        pass.gather(engine);
+        const auto& still = pass.stillShapes();
+        for (auto _ : state) {
+            const pk::StaticOcclusion baked = pk::StaticOcclusion::bake(still);
+            benchmark::DoNotOptimize(baked.cells().data());
+            cells = static_cast<double>(baked.width() * baked.depth());
+        }
+        shapes = static_cast<double>(still.size());
+        bench::require(state, engine.activeSceneName() == scene && shapes > 0 && pass.stillBakes() == 1,
+                       std::string("one bake of ") + scene + "'s shapes");
+    }
+    pk::StoredSettings::setCurrent(nullptr);
+    state.counters["shapes"] = shapes;
+    state.counters["cells"] = cells;
+    state.SetLabel(scene);
+}
+
 // A fixed count: each frame also waits for its rasterisation, tens of milliseconds here; and
 // each frame is one of play, so the count is what the level holds before the car meets
 // something (about 9 s in all at its pedal).
@@ -339,6 +372,7 @@ BENCHMARK(BM_WholeFrameCityAt1280x720)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_WholeFrameCityAt2520x1080)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_WholeFrameCityAt1280x720HighFixed)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_WholeFrameCityAt2520x1080HighFixed)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_StillOcclusionBake)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_WorstFrameFromTheSplashIntoLevel1At1280x720)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IdleMenuDrawsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 

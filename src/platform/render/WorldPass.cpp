@@ -71,6 +71,20 @@ UnitMesh unitMesh(MeshKind kind, const std::string& model) {
 
 bool isCarPart(MeshKind kind) { return kind == MeshKind::CarBody || kind == MeshKind::CarCabin || kind == MeshKind::CarGlass; }
 
+// Walls, kerbs, floors, containers, posts: what the still occlusion is baked from (painted
+// lines and marks lie flat and hide nothing).
+bool stillCandidate(const WorldInstance& w) {
+    const bool kind = w.mesh == MeshKind::Box || w.mesh == MeshKind::Ramp || w.mesh == MeshKind::Cylinder;
+    return kind && !w.translucent && w.castsShadow && glm::length(Vec3(w.model[1])) >= 0.05f;
+}
+
+std::uint64_t mixed(std::uint64_t key, const glm::mat4& m) {
+    // FNV-1a over the matrix's bytes.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(glm::value_ptr(m));
+    for (std::size_t i = 0; i < sizeof(glm::mat4); ++i) key = (key ^ bytes[i]) * 1099511628211ull;
+    return key;
+}
+
 WorldInstance instanceOf(const Visual& v) {
     const Transform& t = v.object().transform();
     glm::mat4 m = glm::translate(glm::mat4(1.0f), t.drawnPosition()) * glm::mat4_cast(t.drawnRotation());
@@ -112,6 +126,7 @@ WorldPass::~WorldPass() {
     if (shadowFbo_) gl.DeleteFramebuffers(1, &shadowFbo_);
     if (shadowMap_) gl.DeleteTextures(1, &shadowMap_);
     if (noise_) gl.DeleteTextures(1, &noise_);
+    if (stillMap_) gl.DeleteTextures(1, &stillMap_);
 }
 
 void WorldPass::setQuality(const WorldQuality& quality) { gQuality = quality; }
@@ -260,6 +275,8 @@ void WorldPass::gather(Engine&) {
         c = Cached{};
         c.generation = entries[i].generation;
     }
+    std::vector<StaticOcclusion::Shape> still;
+    std::uint64_t stillKey = 14695981039346656037ull;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Visual* v = entries[i].visual.get();
         if (!v || v->hidden()) continue;
@@ -268,7 +285,9 @@ void WorldPass::gather(Engine&) {
         const std::uint64_t tv = t.version();
         // A pose blending between physics steps is drawn somewhere new each frame.
         if (c.visualVersion != v->version() || c.transformVersion != tv || t.blending() || v->wheelBlending()) {
-            c.instance = instanceOf(*v);
+            const WorldInstance made = instanceOf(*v);
+            if (c.visualVersion != ~0ull && made.model != c.instance.model) ++c.remade;
+            c.instance = made;
             c.instance.meshId = sharedMesh(v->mesh(), isCarPart(v->mesh()) ? v->model() : std::string());
             c.visualVersion = v->version();
             c.transformVersion = tv;
@@ -277,13 +296,64 @@ void WorldPass::gather(Engine&) {
         if (c.dentVersion != v->dentVersion()) dent(*v, c);
         if (c.dentedMesh >= 0) c.instance.meshId = c.dentedMesh;
         instances_.push_back(c.instance);
+        if (c.remade < 2 && !t.blending() && stillCandidate(c.instance)) {
+            still.push_back({c.instance.model, c.instance.mesh});
+            stillKey = mixed(stillKey, c.instance.model) ^ static_cast<std::uint64_t>(c.instance.mesh);
+        }
     }
+    gatherStill(still, stillKey);
     std::stable_sort(instances_.begin(), instances_.end(), [](const WorldInstance& a, const WorldInstance& b) {
         if (a.translucent != b.translucent) return !a.translucent;
         if (a.meshId != b.meshId) return a.meshId < b.meshId;
         return a.castsShadow > b.castsShadow;
     });
     makeBatches();
+}
+
+void WorldPass::gatherStill(const std::vector<StaticOcclusion::Shape>& shapes, std::uint64_t key) {
+    ++framesSinceBake_;
+    // At most twice a second, so a pile of barriers knocked over one by one costs a few bakes.
+    if (key == stillKey_ || (framesSinceBake_ < 30 && shapes.size() == stillCount_)) return;
+    stillCount_ = shapes.size();
+    stillKey_ = key;
+    framesSinceBake_ = 0;
+    stillShapes_ = shapes;
+    still_ = StaticOcclusion::bake(shapes);
+    stillUploaded_ = false;
+    ++stillBakes_;
+}
+
+void WorldPass::uploadStill() {
+    if (stillUploaded_) return;
+    stillUploaded_ = true;
+    if (!stillMap_) gl.GenTextures(1, &stillMap_);
+    gl.BindTexture(GL_TEXTURE_2D, stillMap_);
+    // One open cell where nothing is baked, so the shader reads the sky as seen.
+    const float none[2] = {1.0f, StaticOcclusion::kNoFloor};
+    const bool empty = still_.empty();
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, empty ? 1 : still_.width(), empty ? 1 : still_.depth(), 0, GL_RG, GL_FLOAT,
+                  empty ? none : still_.cells().data());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void WorldPass::setStillUniforms() {
+    gl.ActiveTexture(GL_TEXTURE3);
+    uploadStill();
+    gl.BindTexture(GL_TEXTURE_2D, stillMap_);
+    gl.Uniform1i(lit_.uniform("uStill"), 3);
+    // The grid's outer edge (half a cell past the first and last cells' centres) and one over
+    // its extents; an empty grid covers nothing.
+    const float cell = still_.cell();
+    const Vec2 from = still_.corner() - Vec2(cell * 0.5f);
+    const Vec2 span = Vec2(static_cast<float>(still_.width()), static_cast<float>(still_.depth())) * cell;
+    if (still_.empty())
+        gl.Uniform4f(lit_.uniform("uStillArea"), 1.0e6f, 1.0e6f, 0.0f, 0.0f);
+    else
+        gl.Uniform4f(lit_.uniform("uStillArea"), from.x, from.y, 1.0f / span.x, 1.0f / span.y);
+    gl.Uniform1f(lit_.uniform("uStillCell"), cell);
 }
 
 void WorldPass::makeBatches() {
@@ -601,6 +671,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0045f);
     gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
     setOccluders(eye);
+    setStillUniforms();
     if (passes & kOpaquePass) drawBatches(false, false);
     // The sky after the opaque shapes, only where none stands (the depth is still clear
     // there): its shading is paid for the pixels that show it, not for the whole screen.

@@ -8,6 +8,7 @@
 #include "platform/engine/Math.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/StaticOcclusion.h"
 #include "platform/ui/Color.h"
 #include "platform/visual/Visual.h"
 
@@ -106,6 +107,11 @@ public:
     const std::vector<WorldInstance>& instances() const { return instances_; }
     // The shape an instance draws, as the renderer will upload it.
     const UnitMesh& shape(int meshId) const { return meshes_[static_cast<std::size_t>(meshId)].shape; }
+    // The still shapes' occlusion over the floors, baked by gather when those shapes changed
+    // (a level's load), and how many times it was.
+    const StaticOcclusion& stillOcclusion() const { return still_; }
+    int stillBakes() const { return stillBakes_; }
+    const std::vector<StaticOcclusion::Shape>& stillShapes() const { return stillShapes_; }
 
 private:
     struct Cached {
@@ -114,6 +120,7 @@ private:
         std::uint64_t transformVersion = ~0ull;
         std::uint64_t dentVersion = ~0ull;
         int dentedMesh = -1;                // this body's own shape once dented
+        int remade = 0;                     // times its instance changed after it was first made
         std::vector<std::uint32_t> nearest;  // per shape vertex: the nearest shell vertex at rest
         WorldInstance instance;
     };
@@ -139,6 +146,11 @@ private:
     void drawPasses(const CameraView& camera, Vec2 screen, unsigned passes);
     void setSkyUniforms(const ShaderProgram& program) const;
     void setOccluders(Vec3 eye);
+    // The still shapes baked again when they changed; a shape that moved twice (a barrier
+    // knocked over, a boom arm) counts as moving and is left out from then on.
+    void gatherStill(const std::vector<StaticOcclusion::Shape>& shapes, std::uint64_t key);
+    void uploadStill();
+    void setStillUniforms();
     // The sun's map remade at the quality's size when that changed.
     void fitShadowMap();
 
@@ -160,6 +172,13 @@ private:
     std::map<std::pair<MeshKind, std::string>, int> shared_;
     GLuint instanceBuffer_ = 0, skyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0, noise_ = 0;
+    StaticOcclusion still_;
+    std::vector<StaticOcclusion::Shape> stillShapes_;  // what it was baked from
+    std::uint64_t stillKey_ = 0;
+    std::size_t stillCount_ = 0;
+    int stillBakes_ = 0, framesSinceBake_ = 1 << 20;
+    bool stillUploaded_ = false;
+    GLuint stillMap_ = 0;
     int shadowSize_ = 1024;
     std::size_t instanceCapacity_ = 0;
     std::vector<Cached> cache_;  // by render world handle

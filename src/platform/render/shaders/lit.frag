@@ -10,6 +10,9 @@ uniform float uDetail;         // 0: plain colours (the cheapest look), 1: proce
 uniform int uOccluders;
 uniform vec4 uOccluderA[4];    // a car's centre (x, z) and its half width's axis (x, z)
 uniform vec4 uOccluderB[4];    // its half length's axis (x, z), its underside's height
+uniform sampler2D uStill;      // the still shapes baked from above: r the sky a floor sees, g its height
+uniform vec4 uStillArea;       // the grid's corner (x, z) and one over its extents
+uniform float uStillCell;      // metres a cell
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
@@ -60,6 +63,21 @@ float contactShadow() {
         open *= 1.0 - 0.65 * near * (1.0 - smoothstep(0.0, 0.6, abs(height)));
     }
     return open;
+}
+
+// The baked floor under `xz` (its sky seen, its height); open sky and no floor off the grid.
+vec2 stillAt(vec2 xz) {
+    vec2 uv = (xz - uStillArea.xy) * uStillArea.zw;
+    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return vec2(1.0, -1.0e4);
+    return texture(uStill, uv).rg;
+}
+
+// A side `metres` over the floor in front of it: the share of its hemisphere that the floor
+// within a metre does not hide, 1 - (acos s - s sqrt(1 - s^2)) / pi at s = metres (half the
+// sky at the foot, none from a metre up).
+float footOpen(float metres) {
+    float s = clamp(metres, 0.0, 1.0);
+    return 1.0 - (acos(s) - s * sqrt(1.0 - s * s)) / PI;
 }
 
 vec3 envBrdf(vec3 f0, float roughness, float nv) {
@@ -178,9 +196,12 @@ void main() {
     if (surface == 6 && vTinted > 0.5) metal = 1.0, roughness = 0.25;  // a wheel's rim
     if (surface == 15) emissive = max(emissive, albedo * 2.0);
 
-    // Contact shade: vertical faces darken towards their foot (walls, kerbs, containers and
-    // car sides meeting the floor), floors darken under cars.
-    float occlusion = level ? (n.y > 0.0 ? contactShadow() : 1.0) : mix(0.6, 1.0, smoothstep(0.0, 0.7, height));
+    // Occlusion: a floor by the still shapes round it, as baked (only the baked floor itself,
+    // not a car's roof over it), and by the cars over it; a side (walls, kerbs, containers,
+    // car sides, tyres) by the floor a little in front of its face.
+    vec2 still = stillAt(vWorld.xz + (level ? vec2(0.0) : n.xz * (uStillCell * 1.5)));
+    float onFloor = 1.0 - smoothstep(0.1, 0.3, abs(vWorld.y - still.g));
+    float occlusion = level ? (n.y > 0.0 ? mix(1.0, still.r, onFloor) * contactShadow() : 1.0) : footOpen(vWorld.y - still.g);
 
     vec3 l = -uSun;
     float nl = max(dot(n, l), 0.0);
