@@ -87,14 +87,18 @@ TEST_F(LiveContrast, SwitchedMidLevelTheWorldRestylesByTheNextFrameAndSwitchedBa
     EXPECT_EQ(worn(), plain) << "every visual wears exactly what it wore before";
 }
 
+float luminance(const pk::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
 // The chosen car's paint is its own: the restyle keeps it on the body and cabin while the
-// rest of the car paint's look follows; visuals that were not live at the switch (the
-// reversing lines, hidden until the car reverses) and the wheels show the look in force.
+// rest of the car paint's look follows (a black car is drawn lifted off the dark road, its
+// paint untouched); visuals that were not live at the switch (the reversing lines, hidden
+// until the car reverses) and the wheels show the look in force.
 TEST_F(LiveContrast, TheChosenPaintStaysAndVisualsShownLaterWearTheLookInForce) {
-    const pk::Color paint = CarTable::game().car(2)->model.paint;
+    const pk::Color paint = CarTable::game().car(1)->model.paint;
+    ASSERT_LT(luminance(paint), lookIn(true, "carPaint").lift) << "car 1 is the dark one";
     launch();
-    store->setInt("SC", 2);  // as the showroom leaves it
-    DataManager::Instance->selectedcar = 2;
+    store->setInt("SC", 1);  // as the showroom leaves it
+    DataManager::Instance->selectedcar = 1;
     frames(2);
     engine->loadScene(17);
     frames(5);
@@ -112,6 +116,7 @@ TEST_F(LiveContrast, TheChosenPaintStaysAndVisualsShownLaterWearTheLookInForce) 
         pk::Material expected = lookIn(true, "carPaint");
         expected.color = paint;
         EXPECT_EQ(v->material(), expected) << part;
+        EXPECT_NEAR(luminance(pk::drawnColor(v->material())), expected.lift, 1e-4f) << part;
     }
     EXPECT_EQ(car.find("Wheel0")->get<pk::Visual>()->material(), lookIn(true, "tyre"));
 
@@ -124,7 +129,7 @@ TEST_F(LiveContrast, TheChosenPaintStaysAndVisualsShownLaterWearTheLookInForce) 
 
     PlayerAids::set(Aid::HighContrast, false);
     frames(1);
-    EXPECT_EQ(car.find("Body")->get<pk::Visual>()->material().color, paint);
+    EXPECT_EQ(pk::drawnColor(car.find("Body")->get<pk::Visual>()->material()), paint);
     EXPECT_EQ(lines->children().front()->get<pk::Visual>()->material(), lookIn(false, "guideLine"));
 }
 
@@ -153,6 +158,28 @@ TEST(Restyle, TakesTheLookInForceAndKeepsWhatTheVisualMadeItsOwn) {
     for (const Case& c : cases) EXPECT_EQ(scenes::restyled(c.worn), c.expected) << c.what;
     pk::Appearance::setHighContrast(false);
     EXPECT_EQ(scenes::restyled(lookIn(true, "bayLines")), lookIn(false, "bayLines"));
+}
+
+TEST(DrawnColour, ADarkColourIsLiftedTowardsWhiteToItsLeastLuminanceAndNoOtherIs) {
+    auto lifted = [](pk::Color c, float lift) {
+        pk::Material m;
+        m.color = c;
+        m.lift = lift;
+        return pk::drawnColor(m);
+    };
+    const pk::Color black{0.05f, 0.05f, 0.06f, 1.0f}, red{0.3f, 0.02f, 0.02f, 0.5f}, white = pk::Color::white();
+    EXPECT_EQ(lifted(black, 0.0f), black) << "no lift";
+    EXPECT_EQ(lifted(white, 0.3f), white) << "already light enough";
+    for (const pk::Color& c : {black, red}) {
+        const pk::Color up = lifted(c, 0.3f);
+        EXPECT_NEAR(luminance(up), 0.3f, 1e-4f);
+        EXPECT_EQ(up.a, c.a);
+        // Towards white: each channel by the same share of what it lacks, so the order of the
+        // channels (the hue) stays.
+        EXPECT_GT(up.r, c.r);
+        EXPECT_NEAR((up.r - c.r) / (1.0f - c.r), (up.g - c.g) / (1.0f - c.g), 1e-5f);
+        EXPECT_GE(up.r, up.g);
+    }
 }
 
 }  // namespace

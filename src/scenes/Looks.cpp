@@ -57,6 +57,8 @@ pk::Material material(const Json& j, const std::string& where, pk::Material m = 
             m.roughness = channel(*it, at);
         } else if (it.key() == "metalness") {
             m.metalness = channel(*it, at);
+        } else if (it.key() == "lift") {
+            m.lift = channel(*it, at);
         } else if (it.key() == "translucent") {
             if (!it->is_boolean()) throw BadEntry(at + ": expected true or false");
             m.translucent = it->get<bool>();
@@ -167,6 +169,7 @@ pk::Material restyled(const pk::Material& worn) {
     keep(&pk::Material::translucent);
     keep(&pk::Material::surface);
     keep(&pk::Material::metalness);
+    keep(&pk::Material::lift);
     return out;
 }
 

@@ -21,7 +21,7 @@ struct LooksParse {
 };
 
 // Reads {"materials": {name: {"color": [r,g,b(,a)], "roughness": x, "metalness": x, "emissive": [r,g,b],
-// "translucent": b, "surface": "asphalt"|...}}, "highContrast": {name: {fields that change}}}.
+// "translucent": b, "surface": "asphalt"|..., "lift": x}}, "highContrast": {name: {fields that change}}}.
 // Never throws.
 LooksParse parseLooks(const std::string& text, const std::string& source);
 

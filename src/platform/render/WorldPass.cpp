@@ -103,7 +103,7 @@ WorldInstance instanceOf(const Visual& v) {
     const Color glow = v.lit() ? mat.emissive : Color::black();
     WorldInstance out;
     out.model = m;
-    out.color = mat.color;
+    out.color = drawnColor(mat);
     if (!mat.translucent) out.color.a = 1.0f;
     out.glow = Color{glow.r, glow.g, glow.b, packSurface(mat)};
     out.mesh = v.mesh();

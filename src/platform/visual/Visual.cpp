@@ -49,6 +49,16 @@ const char* surfaceName(Surface surface) {
     return "?";
 }
 
+Color drawnColor(const Material& m) {
+    // Relative luminance of linear RGB.
+    const float luminance = 0.2126f * m.color.r + 0.7152f * m.color.g + 0.0722f * m.color.b;
+    if (!(luminance < m.lift)) return m.color;
+    // Towards white, which keeps the hue, by the share that brings the luminance up to the lift.
+    const float t = (m.lift - luminance) / (1.0f - luminance);
+    auto up = [t](float c) { return c + (1.0f - c) * t; };
+    return Color{up(m.color.r), up(m.color.g), up(m.color.b), m.color.a};
+}
+
 Visual::Visual() = default;
 
 Visual::Visual(MeshKind mesh, const Vec3& size, const Material& material, const Vec3& offset)

@@ -61,12 +61,19 @@ struct Material {
     bool translucent = false;        // blended by color.a, drawn after the opaque things, casts no shadow
     Surface surface = Surface::Plain;
     float metalness = 0.0f;          // 0 a dielectric (paint, stone, rubber) .. 1 bare metal
+    // The least luminance its colour is drawn with, 0 none: a dark colour is drawn lightened
+    // towards white until it has it (high contrast lifts a black car off a dark road), so
+    // the colour itself, a car's chosen paint, stays as it was given.
+    float lift = 0.0f;
     // The game's look this material is, by name ("bayLines"), so a change of appearance can
     // fetch that look again; empty for a material of its own, which no change touches.
     std::string name;
 
     friend bool operator==(const Material&, const Material&) = default;
 };
+
+// The colour `material` is drawn with: its own, lifted to its `lift` luminance where darker.
+Color drawnColor(const Material& material);
 
 // A wheel's state as the vehicle reports it; the renderer applies it about the wheel's own
 // object, which sits at the wheel's rest position.
