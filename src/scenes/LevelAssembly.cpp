@@ -23,6 +23,7 @@
 #include "scenes/Looks.h"
 #include "scenes/ReplayRig.h"
 #include "scenes/RouteArrows.h"
+#include "scenes/StopLines.h"
 #include "scenes/ResultScreensRig.h"
 #include "scenes/Scenery.h"
 #include "scenes/WorldRig.h"
@@ -272,6 +273,7 @@ void buildCourse(const LevelDescription& level) {
 
     // The other bays of the car park, numbered round the target's.
     paintRowBays(rowBays(level, levelNumber()));
+    paintStopLines(stopLines(level));
     if (level.arrows) paintRouteArrows(routeArrows(level));
 }
 
