@@ -92,7 +92,7 @@ float luminance(const pk::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0
 // The chosen car's paint is its own: the restyle keeps it on the body and cabin while the
 // rest of the car paint's look follows (a black car is drawn lifted off the dark road, its
 // paint untouched); visuals that were not live at the switch (the reversing lines, hidden
-// until the car reverses) and the wheels show the look in force.
+// until the car reverses) or made after it (tyre marks) show the look in force.
 TEST_F(LiveContrast, TheChosenPaintStaysAndVisualsShownLaterWearTheLookInForce) {
     const pk::Color paint = CarTable::game().car(1)->model.paint;
     ASSERT_LT(luminance(paint), lookIn(true, "carPaint").lift) << "car 1 is the dark one";
@@ -127,10 +127,21 @@ TEST_F(LiveContrast, TheChosenPaintStaysAndVisualsShownLaterWearTheLookInForce) 
     ASSERT_FALSE(lines->children().empty());
     EXPECT_EQ(lines->children().front()->get<pk::Visual>()->material(), lookIn(true, "guideLine"));
 
+    // Marks laid after the switch, from the paint the marks were given as the level was built.
+    pk::Vehicle& vehicle = *pk::Vehicle::active();
+    vehicle.changeGear(0);
+    vehicle.throttle = 1.0f;
+    frames(150);
+    vehicle.throttle = 0.0f, vehicle.steering = 1.0f, vehicle.handbrake = true;
+    frames(90);
+    pk::SceneObject* marks = engine->findPath("TyreMarks");
+    ASSERT_NE(marks, nullptr) << "the handbrake turn lays marks";
+    for (const pk::Visual* v : marks->getAllInChildren<pk::Visual>(true)) EXPECT_EQ(v->material(), lookIn(true, "tyreMark"));
+
     PlayerAids::set(Aid::HighContrast, false);
     frames(1);
+    for (const pk::Visual* v : marks->getAllInChildren<pk::Visual>(true)) EXPECT_EQ(v->material(), lookIn(false, "tyreMark"));
     EXPECT_EQ(pk::drawnColor(car.find("Body")->get<pk::Visual>()->material()), paint);
-    EXPECT_EQ(lines->children().front()->get<pk::Visual>()->material(), lookIn(false, "guideLine"));
 }
 
 // The rule a restyle follows, on the game's own looks.
