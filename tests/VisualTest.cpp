@@ -1,6 +1,7 @@
 // What the renderer will read: every visible thing carries a Visual, and what changes is marked.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/VehicleLook.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -99,6 +101,37 @@ TEST_F(SceneVisualsTest, TheSceneryRoundACourseIsOutOfTheWayOfEveryFall) {
             EXPECT_TRUE(under || out > 10.0f) << v->object().path() << " at " << at.x << ", " << at.y << ", " << at.z;
         }
         EXPECT_GT(tall, 0) << "a world stands round the course";
+    }
+}
+
+// The low preset dresses a course with about half the trees, lamp posts and buildings of
+// medium (the same first ones), high with more; all of it still only drawn.
+TEST_F(SceneVisualsTest, TheLowPresetPlacesAboutHalfTheSceneryAndHighMore) {
+    auto count = [&](int index, pk::QualityPreset preset) {
+        pk::QualityChoice choice;
+        choice.preset = preset;
+        pk::RenderQuality::set(choice);
+        launch(index);
+        pk::SceneObject* scenery = engine->findPath("Scenery");
+        EXPECT_TRUE(scenery && scenery->getAllInChildren<pk::Collider>(true).empty());
+        std::map<std::string, int> n;
+        for (auto& c : scenery->children()) ++n[c->name];
+        pk::RenderQuality::set(pk::QualityChoice{});
+        return n;
+    };
+    for (int index : {1, scenes::kCityIndex}) {
+        SCOPED_TRACE("build index " + std::to_string(index));
+        auto low = count(index, pk::QualityPreset::Low), medium = count(index, pk::QualityPreset::Medium),
+             high = count(index, pk::QualityPreset::High);
+        for (const char* kind : {"Tree", "LampPost", "Building"}) {
+            SCOPED_TRACE(kind);
+            if (medium[kind] == 0) continue;
+            EXPECT_LE(low[kind], (medium[kind] + 1) / 2 + 1);
+            EXPECT_GE(low[kind], medium[kind] / 3);
+            EXPECT_GE(high[kind], medium[kind]);
+        }
+        EXPECT_GT(medium["Tree"], 0);
+        EXPECT_EQ(low["Hill"], medium["Hill"]) << "the horizon stays";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/camerapath/CameraPath.h"
 #include "level/CarController.h"
 #include "level/LevelCover.h"
@@ -282,7 +283,8 @@ void buildCourse(const LevelDescription& level) {
 void buildLevel(const LevelDescription& level) {
     pk::BuildScope scope;
     buildCourse(level);
-    buildScenery(level);
+    // Fewer trees and lamps where the player asked for a lighter frame.
+    buildScenery(level, true, pk::RenderQuality::sceneryDensity(pk::RenderQuality::current().preset));
 
     auto& canvas = pk::create("Canvas");
     canvas.tag = "Canvas";

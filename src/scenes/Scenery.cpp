@@ -58,6 +58,8 @@ void addPiece(Box2& box, const Piece& p) {
     box.add(p.pose.position.x, p.pose.position.z, c * hx + s * hz, s * hx + c * hz);
 }
 
+int share(int count, float density) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(count) * density))); }
+
 pk::SceneObject& thing(const char* name, pk::SceneObject& parent, pk::Vec3 at, float yawDegrees = 0.0f) {
     auto& o = pk::create(name, &parent);
     o.isStatic = true;
@@ -107,11 +109,11 @@ void hills(pk::SceneObject& parent, const Box2& fp, Dice& dice, bool nearToo) {
 }
 
 // Blocks of buildings round a city, tallest further out.
-void skyline(pk::SceneObject& parent, const Box2& fp, Dice& dice) {
+void skyline(pk::SceneObject& parent, const Box2& fp, Dice& dice, int count) {
     static const char* const looks[] = {"building1", "building2", "building3", "building4"};
     const Box2 clear = fp.grown(20.0f);
     int made = 0;
-    for (int tries = 0; tries < 400 && made < 70; ++tries) {
+    for (int tries = 0; tries < count * 40 / 7 && made < count; ++tries) {
         const float a = dice.next() * 6.2831853f;
         const float r = fp.radius() + dice.between(30.0f, 180.0f);
         const float x = fp.centreX() + std::sin(a) * r, z = fp.centreZ() + std::cos(a) * r;
@@ -141,7 +143,7 @@ void trees(pk::SceneObject& parent, const Box2& fp, Dice& dice, int count) {
 
 // Lamp posts standing on the ground round the course, their heads level with its deck, and
 // a fence along the field's edge below them.
-void edge(pk::SceneObject& parent, const Box2& fp, bool fence) {
+void edge(pk::SceneObject& parent, const Box2& fp, bool fence, float density) {
     const Box2 line = fp.grown(14.0f);
     const float sides[4][4] = {{line.minX, line.minZ, line.maxX, line.minZ},
                                {line.maxX, line.minZ, line.maxX, line.maxZ},
@@ -150,7 +152,7 @@ void edge(pk::SceneObject& parent, const Box2& fp, bool fence) {
     for (const auto& s : sides) {
         const float dx = s[2] - s[0], dz = s[3] - s[1], length = std::hypot(dx, dz);
         const float yaw = glm::degrees(std::atan2(dx, dz));
-        const int lamps = std::max(1, static_cast<int>(length / 24.0f));
+        const int lamps = std::max(1, static_cast<int>(length / 24.0f * density));
         for (int i = 0; i < lamps; ++i) {
             const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(lamps);
             auto& lamp = thing("LampPost", parent, pk::Vec3(s[0] + dx * t, kGround, s[1] + dz * t), yaw);
@@ -173,7 +175,7 @@ void edge(pk::SceneObject& parent, const Box2& fp, bool fence) {
 
 }  // namespace
 
-void buildScenery(const LevelDescription& level, bool nearThings) {
+void buildScenery(const LevelDescription& level, bool nearThings, float density) {
     Box2 fp;
     for (const Piece& p : level.pieces) addPiece(fp, p);
     if (fp.empty()) return;
@@ -187,8 +189,8 @@ void buildScenery(const LevelDescription& level, bool nearThings) {
             slab("Land", root, cx, cz, kGround, kFar, kFar, "grass");
             hills(root, fp, dice, true);
             if (!nearThings) break;
-            trees(root, fp, dice, 56);
-            edge(root, fp, true);
+            trees(root, fp, dice, share(56, density));
+            edge(root, fp, true, density);
             break;
         case LevelDescription::Setting::Harbour: {
             // The quay the yard stands on, open water round it, hills across the bay.
@@ -196,15 +198,15 @@ void buildScenery(const LevelDescription& level, bool nearThings) {
             slab("Sea", root, cx, cz, kGround - 0.6f, kFar, kFar, "sea");
             slab("Quay", root, quay.centreX(), quay.centreZ(), kGround, quay.maxX - quay.minX, quay.maxZ - quay.minZ, "quay");
             hills(root, fp, dice, false);
-            edge(root, fp, false);
+            edge(root, fp, false, density);
             break;
         }
         case LevelDescription::Setting::City:
             slab("Streets", root, cx, cz, kGround, kFar, kFar, "road");
-            skyline(root, fp, dice);
+            skyline(root, fp, dice, share(70, density));
             hills(root, fp, dice, false);
-            trees(root, fp, dice, 24);
-            edge(root, fp, false);
+            trees(root, fp, dice, share(24, density));
+            edge(root, fp, false, density);
             break;
     }
     columns(root, level);

@@ -10,7 +10,10 @@ namespace scenes {
 
 // The root "Scenery" (static) and its children, placed the same way every time for a level.
 // Without `nearThings` only the ground and the far hills (for a stage with other sets nearby).
-void buildScenery(const LevelDescription& level, bool nearThings = true);
+// `density` scales how many trees, lamp posts and buildings stand round it (0.5: half as
+// many, the trees and buildings the first of the same places, the lamps twice as far apart);
+// the ground, hills, fence and columns stay.
+void buildScenery(const LevelDescription& level, bool nearThings = true, float density = 1.0f);
 
 // Where the scenery's ground lies: under the height at which a car counts as fallen.
 inline constexpr float kSceneryGround = -6.0f;

@@ -71,6 +71,18 @@ float RenderQuality::pixelBudget(QualityPreset preset) {
     return 1280.0f * 720.0f;
 }
 
+float RenderQuality::sceneryDensity(QualityPreset preset) {
+    switch (preset) {
+        case QualityPreset::Low:
+            return 0.5f;
+        case QualityPreset::Medium:
+            return 1.0f;
+        case QualityPreset::High:
+            return 1.5f;
+    }
+    return 1.0f;
+}
+
 float RenderQuality::clampScale(float scale) {
     if (!std::isfinite(scale)) return kMostScale;
     return std::clamp(scale, kLeastScale, kMostScale);

@@ -36,6 +36,9 @@ public:
     static int samples(QualityPreset preset);
     // The world's pixels a frame the dynamic scale holds to (about 1280x720 on medium).
     static float pixelBudget(QualityPreset preset);
+    // The share of the world's dressing round a course (trees, lamp posts, buildings) placed,
+    // against medium's: a scene built later takes it.
+    static float sceneryDensity(QualityPreset preset);
     static float clampScale(float scale);
 
     // The first launch's measurement: while wanted, the renderer times its first frames with a
