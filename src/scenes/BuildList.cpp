@@ -12,6 +12,7 @@
 #include "platform/engine/Appearance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenBuilder.h"
+#include "platform/ui/UiTheme.h"
 #include "scenes/LevelAssembly.h"
 #include "scenes/Looks.h"
 #include "scenes/MainMenuScene.h"
@@ -44,6 +45,9 @@ std::function<void(pk::Scene&)> inLook(std::function<void(pk::Scene&)> build) {
 }  // namespace
 
 void registerBuildList(pk::Engine& engine) {
+    // The UI's look, plain and high contrast; the painter picks one each frame.
+    pk::UiTheme::Parse themes = pk::UiTheme::load(std::string(PARKLINE_DATA_ROOT) + "/ui/Theme.json");
+    pk::UiTheme::install(std::move(themes.plain), std::move(themes.highContrast));
     // Adverts cover whichever scene is on, so their look is given once for all of them.
     pk::ads::AdNetwork::setOverlayLook(pk::ScreenBuilder::templateOf(screenPath("AdOverlay")));
     engine.addScene("Splash", inLook(scenes::buildSplash));

@@ -27,7 +27,10 @@ void strip(pk::Json& object) {
             c.erase("onValueChanged");
             kept.push_back(c);
         } else if (type == "HoldButton" || type == "Button") {
-            kept.push_back(pk::Json{{"type", "HoldButton"}});  // drawn as the button it is
+            // Drawn as the button it is, in its role.
+            pk::Json held{{"type", "HoldButton"}};
+            if (c.contains("role")) held["role"] = c["role"];
+            kept.push_back(held);
         }
     }
     object["components"] = kept;

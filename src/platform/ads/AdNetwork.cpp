@@ -289,9 +289,12 @@ std::optional<AdError> AdNetwork::present(Screen screen) {
         closeObject = &engine->create("Close", &root);
         closeObject->add<Text>().setText("Close");
     }
-    (closeObject->get<Button>() ? *closeObject->get<Button>() : closeObject->add<Button>()).onClick.addListener([id] {
-        closeShowing(id);
-    });
+    Button* close = closeObject->get<Button>();
+    if (!close) {
+        close = &closeObject->add<Button>();
+        close->role = "danger";  // leaving, as the screen file's close
+    }
+    close->onClick.addListener([id] { closeShowing(id); });
 
     deliver(screen.owner, screen.opened);
     s.onScreen = OnScreen{id, std::move(screen), Ref<SceneObject>(root), false};

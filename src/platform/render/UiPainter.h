@@ -10,10 +10,12 @@ namespace pk {
 
 class Image;
 class SceneObject;
+class UiTheme;
 
 // Turns the laid-out widgets into boxes and text: each widget kind's look (normal, pressed
-// and disabled buttons, switches, sliders, bars, lists, panels) in the game's one style of
-// dark rounded cards, bright rounded buttons with drop shadows and bold white text. Pictures
+// and disabled buttons, switches, sliders, bars, lists, panels) in the colours, corners and
+// shadows of the active theme's roles (UiTheme): a widget is drawn in the role it names, never
+// one guessed from its name, and a colour its screen gives wins over the role's. Pictures
 // are the icons the widgets name, drawn from the icon file's shapes.
 class UiPainter {
 public:
@@ -24,7 +26,7 @@ public:
 private:
     // The icon the image names, or nullptr (none named, or not in the icon file: logged once).
     const Icon* iconOf(const Image& image);
-    void paintNode(UiPass& pass, const UiLayout& layout, const UiNode& node, bool pressed, bool dropdownOpen);
+    void paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& layout, const UiNode& node, bool pressed, bool dropdownOpen);
 
     IconSet icons_;
     std::set<std::string> unknownIcons_;

@@ -160,6 +160,17 @@ void UiPass::triangle(const Vec2 (&corners)[3], Color c, unsigned smoothEdges, f
     push(out);
 }
 
+std::optional<Color> UiPass::boxColourAt(Vec2 p) const {
+    for (std::size_t i = vertices_.size(); i >= 4; i -= 4) {
+        const Vertex& v = vertices_[i - 4];
+        // Upright boxes only: a turned one's corners are not its frame's.
+        if (v.mode != 0.0f || v.y != vertices_[i - 3].y) continue;
+        const float cx = v.x - v.lx, cy = v.y - v.ly;
+        if (std::abs(p.x - cx) <= v.hx && std::abs(p.y - cy) <= v.hy) return Color{v.r, v.g, v.b, v.a};
+    }
+    return std::nullopt;
+}
+
 void UiPass::box(const ScreenRect& r, Color c, float radius, float soft, float shade) {
     quad(r, c, radius, soft, 0.0f, shade, 0.0f);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     // Whether the frame recorded is, quad for quad, the one submitted last.
     bool sameAsDrawn() const;
     void submit();
+
+    // The colour of the last box recorded this frame whose rectangle holds `p` (outlines and
+    // text left out), as recorded: what the frame paints there, read without GL.
+    std::optional<Color> boxColourAt(Vec2 p) const;
 
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }

@@ -15,6 +15,7 @@ bool Button::click() {
 
 void Button::reflect(Reflector<Button>& r) {
     r.field("interactable", &Button::interactable)
+        .field("role", &Button::role)
         .field("onClick", &Button::onClick)
         .field("clickCount", &Button::clickCount_)
         .method("click", &Button::click)

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Registry.h"
 #include "platform/ui/WidgetEvent.h"
@@ -11,6 +13,8 @@ class Button : public Component {
     PK_COMPONENT(Button)
 public:
     bool interactable = true;
+    // The theme's role it is drawn in ("primary", "danger", "reward"; empty for "neutral").
+    std::string role;
     WidgetEvent<> onClick;
 
     // Runs onClick and returns true, or does nothing and returns false when it cannot be pressed.

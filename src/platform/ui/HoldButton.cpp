@@ -27,6 +27,7 @@ void HoldButton::onDisable() { release(); }
 
 void HoldButton::reflect(Reflector<HoldButton>& r) {
     r.field("interactable", &HoldButton::interactable)
+        .field("role", &HoldButton::role)
         .field("onPress", &HoldButton::onPress)
         .field("onRelease", &HoldButton::onRelease)
         .field("held", &HoldButton::held_)

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Registry.h"
 #include "platform/ui/WidgetEvent.h"
@@ -13,6 +15,8 @@ class HoldButton : public Component {
     PK_COMPONENT(HoldButton)
 public:
     bool interactable = true;
+    // The theme's role it is drawn in ("primary", "danger", "reward"; empty for "neutral").
+    std::string role;
     WidgetEvent<> onPress;
     WidgetEvent<> onRelease;
     // The finger holding it moved, by this much in reference units (x right, y up): a control

@@ -47,6 +47,7 @@ void Image::reflect(Reflector<Image>& r) {
         .field("fillAmount", &Image::fillAmount_, &Image::setFillAmount)
         .field("raycastTarget", &Image::raycastTarget)
         .field("shadow", &Image::shadow)
+        .field("role", &Image::role)
         .field("icon", &Image::icon_, &Image::setIcon)
         .field("iconColor", &Image::iconColor_, &Image::setIconColor)
         .setter("icons", [](Image& image, const Json& value, const FieldSource&) { image.setIcons(spriteMap(value, "icon names")); })

@@ -19,6 +19,9 @@ class Image : public Component {
 public:
     bool raycastTarget = true;
     bool shadow = false;
+    // The theme's role it is drawn in where no colour is given (empty: a panel is a "card", a
+    // picture a "picture").
+    std::string role;
 
     const std::string& sprite() const { return sprite_; }
     const Color& color() const { return color_; }
