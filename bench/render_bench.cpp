@@ -254,52 +254,88 @@ void BM_WholeFrameCityAt2520x1080HighFixed(benchmark::State& state) {
 
 // The game as a player starts it, on software GL with no shader cache: the splash (2 s), the
 // menu (1 s), then the first level's first 3 s, each frame drawn, shown and waited for. The
-// worst frame after the splash's first: shader builds and first draws are what stall here.
-// The median frame beside it shows how loaded the machine was. PARKLINE_BENCH_FRAMES=1 lists
-// every frame over 50 ms on standard error.
+// worst frame after the splash's first (which the start-up's warm-up follows) is held to
+// 50 ms: shader builds and first draws are what stall here. The worst frame of each phase and
+// the median frame (how loaded the machine was) beside it, and the program states first drawn
+// after the warm-up (none, when it covers them all). Checked: each phase drew frames, the
+// level ran (not paused, not decided) and drew its world. PARKLINE_BENCH_FRAMES=1 lists every
+// frame over 20 ms on standard error with the states first drawn in it.
 void BM_WorstFrameFromTheSplashIntoLevel1At1280x720(benchmark::State& state) {
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    double worst = 0.0, worstInLevel = 0.0;
-    std::string worstWhere;
+    const bool list = std::getenv("PARKLINE_BENCH_FRAMES") != nullptr;
+    struct Phase {
+        const char* name;
+        double worst = 0.0;
+        long drawn = 0;
+    };
+    Phase splash{"splash"}, menuFirst{"menu's first frame"}, menu{"menu"}, level{"level"};
+    double first = 0.0;
     std::vector<double> frames;
+    std::size_t late = 0;
+    std::string lateStates, worstWhere;
     for (auto _ : state) {
         Drawn game;
         if (!game.start(true)) {
             state.SkipWithError("no window with GL (needs Mesa's EGL)");
             return;
         }
-        worst = worstInLevel = 0.0;
         frames.clear();
+        std::size_t warmed = 0;
         auto play = [&](const char* stage, double seconds) {
             for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+                const std::size_t statesBefore = game.renderer->drawWatch().seen().size();
+                const std::uint64_t drawnBefore = game.renderer->framesDrawn();
                 const auto begin = std::chrono::steady_clock::now();
                 game.engine->frame(1.0 / 60.0);
                 pk::gl.Finish();
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-                if (game.engine->framesRun() == 1) continue;  // the splash's first: before any warming
-                if (std::getenv("PARKLINE_BENCH_FRAMES") && ms > 50.0) std::fprintf(stderr, "%s frame %d: %.1f ms\n", stage, i, ms);
+                if (std::string(stage) == "level") game.watch.frame();
+                const auto& seen = game.renderer->drawWatch().seen();
+                if (game.engine->framesRun() == 1) {  // the splash's first, and the warm-up after it
+                    first = ms;
+                    warmed = seen.size();
+                    continue;
+                }
+                std::string fresh;
+                for (std::size_t k = statesBefore; k < seen.size(); ++k) fresh += (fresh.empty() ? "" : "; ") + seen[k].describe();
+                if (list && ms > 20.0)
+                    std::fprintf(stderr, "%s frame %d: %.1f ms%s%s\n", stage, i, ms, fresh.empty() ? "" : ", first drawn: ", fresh.c_str());
+                Phase& phase = std::string(stage) == "splash" ? splash : std::string(stage) == "level" ? level : i == 0 ? menuFirst : menu;
+                phase.worst = std::max(phase.worst, ms);
+                phase.drawn += game.renderer->framesDrawn() > drawnBefore ? 1 : 0;
                 frames.push_back(ms);
-                if (ms > worst) worst = ms, worstWhere = std::string(stage) + " frame " + std::to_string(i);
-                if (std::string(stage) == "level") worstInLevel = std::max(worstInLevel, ms);
+                if (ms >= *std::max_element(frames.begin(), frames.end())) worstWhere = std::string(stage) + " frame " + std::to_string(i);
             }
         };
         game.engine->loadSceneNow(0);
         play("splash", 2.0);
         game.engine->loadScene("MainMenu");
         play("menu", 1.0);
+        game.scene = "Level1";
         game.engine->loadScene(1);
         play("level", 3.0);
-        if (game.engine->activeSceneIndex() != 1 || game.renderer->lastFrame().objects == 0) {
-            state.SkipWithError("the first level was not reached or drew no world");
-            return;
-        }
+        const auto& seen = game.renderer->drawWatch().seen();
+        late = seen.size() - warmed;
+        lateStates.clear();
+        for (std::size_t k = warmed; k < seen.size(); ++k) lateStates += (lateStates.empty() ? "" : "; ") + seen[k].describe();
+        game.check(state, level.drawn, 0);
+        bench::require(state, splash.drawn > 0 && menuFirst.drawn == 1 && menu.drawn > 0,
+                       "the splash, the menu's first frame and the menu drew frames");
+        bench::require(state, game.renderer->lastFrame().objects > 0, "the level drew its world");
     }
+    const double worst = std::max({splash.worst, menuFirst.worst, menu.worst, level.worst});
+    state.counters["first_frame_ms"] = first;
     state.counters["worst_frame_ms"] = worst;
-    state.counters["worst_level_frame_ms"] = worstInLevel;
+    state.counters["worst_splash_frame_ms"] = splash.worst;
+    state.counters["menu_first_frame_ms"] = menuFirst.worst;
+    state.counters["worst_menu_frame_ms"] = menu.worst;
+    state.counters["worst_level_frame_ms"] = level.worst;
     state.counters["median_frame_ms"] = median(frames);
-    state.SetLabel("worst: " + worstWhere);
+    state.counters["states_after_warm_up"] = static_cast<double>(late);
+    state.SetLabel("worst: " + worstWhere + (lateStates.empty() ? "" : "; first drawn after the warm-up: " + lateStates));
     figures()["worst frame from the splash ms"] = worst;
-    figures()["worst frame in level 1's first 3 s ms"] = worstInLevel;
+    figures()["worst frame in level 1's first 3 s ms"] = level.worst;
+    figures()["median frame from the splash ms"] = median(frames);
 }
 
 // The menu left alone in real time: the frames drawn each second once it has settled. An
@@ -403,7 +439,10 @@ void printSummary() {
         else
             std::printf("  %-52s %9.3f\n", "city 2520x1080 / 1280x720, high at 100%", ratio);
     }
+    show("worst frame from the splash ms", 50.0, "ms");
     show("worst frame in level 1's first 3 s ms", 50.0, "ms");
+    if (f.count("median frame from the splash ms"))
+        std::printf("  %-52s %9.3f ms (how loaded the machine was)\n", "median frame from the splash", f.at("median frame from the splash ms"));
     show("idle menu draws a second", 1.0, "");
 }
 

@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/render/ShaderLibrary.h"
 #include "platform/render/Window.h"
 #include "platform/render/WorldPass.h"
 #include "platform/ui/UiScreen.h"
@@ -21,6 +22,9 @@ namespace pk {
 
 namespace {
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The world's pixels at `scale` of the screen's.
+Vec2 drawnSize(Vec2 size, float scale) { return glm::max(glm::floor(size * scale + 0.5f), Vec2(1.0f)); }
 }
 
 Renderer::Renderer() = default;
@@ -51,6 +55,7 @@ bool Renderer::attach(Window& window, UiScreen& screen) {
         return false;
     }
     target_.init(window.desktopGl());  // without it the world is drawn at full resolution
+    watch_.install();
     return true;
 }
 
@@ -86,46 +91,73 @@ void Renderer::submit() {
     const bool measuring = warm_ && RenderQuality::measurementWanted() && world_->objects() > 0;
     const auto begin = std::chrono::steady_clock::now();
     stats_ = FrameStats{};
-    // Below full scale the world goes into the smaller target and is scaled up over the
-    // screen; the interface is drawn over it at the screen's own resolution.
-    const Vec2 drawn = glm::max(glm::floor(size * scale_ + 0.5f), Vec2(1.0f));
-    const bool scaled = scale_ < 1.0f && target_.begin(drawn);
-    if (scaled) {
-        world_->setTarget(target_.framebuffer());
-        world_->submit(size, drawn);
-        world_->setTarget(0);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        target_.scaleUp(size);
-        stats_.drawCalls = 1;
-    } else {
-        gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-        world_->submit(size);
-    }
+    const bool scaled = drawWorld(size, scale_, false);
     drawnScale_ = scale_;
     stats_.scale = scaled ? scale_ : 1.0f;
-    // From the splash's second frame on, one piece of the world's start-up a frame, then the
-    // scaling once.
-    if (shownOne_ && !warm_) {
-        warm_ = world_->warmUp(size);
-        if (warm_) target_.warmUp(size);
-    }
+    if (scaled) stats_.drawCalls = 1;
     stats_.drawCalls += world_->drawCalls();
     stats_.objects = world_->objects();
 
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    ui_.submit();
-    gl.Disable(GL_BLEND);
+    drawUi();
     stats_.uiDrawCalls = ui_.drawCalls();
     stats_.drawCalls += ui_.drawCalls();
     sinceDrawn_ = 0.0;
     ++framesDrawn_;
     if (measuring) {
         gl.Finish();
+        const Vec2 drawn = drawnSize(size, scale_);
         measure(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), drawn.x * drawn.y);
     }
+}
+
+bool Renderer::drawWorld(Vec2 size, float scale, bool warming) {
+    // Below full scale the world goes into the smaller target and is scaled up over the
+    // screen; the interface is drawn over it at the screen's own resolution.
+    const Vec2 drawn = drawnSize(size, scale);
+    const bool scaled = scale < 1.0f && target_.begin(drawn);
+    if (scaled) world_->setTarget(target_.framebuffer());
+    else gl.Viewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+    const Vec2 world = scaled ? drawn : size;
+    if (warming) world_->warmUp(size, world);
+    else world_->submit(size, world);
+    if (scaled) {
+        world_->setTarget(0);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        target_.scaleUp(size);
+    }
+    return scaled;
+}
+
+void Renderer::drawUi() {
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ui_.submit();
+    gl.Disable(GL_BLEND);
+}
+
+void Renderer::warmUp() {
+    const Vec2 size = window_->drawableSize();
+    // Only what the warm-up itself draws counts as warmed, whatever scene came first.
+    watch_.forget();
+    // The frame once more into the back buffer just shown (the next frame clears it): the
+    // interface, then the world into the middle pixel only, at full scale and through the
+    // smaller target the dynamic scale may switch to, so no later frame meets a program in a
+    // state it was not drawn in here.
+    drawUi();
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(static_cast<GLint>(size.x * 0.5f), static_cast<GLint>(size.y * 0.5f), 1, 1);
+    drawWorld(size, 1.0f, true);
+    if (target_.usable()) drawWorld(size, 0.5f, true);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
+    warm_ = true;
+    for (const auto& [id, name] : ShaderLibrary::programs())
+        if (!watch_.saw(name)) Log::error("Renderer: the start-up's warm-up did not draw the program " + name);
+    const auto warmed = watch_.takeNew();
+    Log::info("Renderer: the start-up drew " + std::to_string(ShaderLibrary::programs().size()) + " programs in " +
+              std::to_string(warmed.size()) + " states");
 }
 
 void Renderer::measure(double seconds, float worldPixels) {
@@ -157,13 +189,18 @@ void Renderer::present() {
     // Timed from the end of the start-up's warming: its frames stall on shader builds.
     if (warm_ && runsSinceShown_ <= 1 && lastShown_ != std::chrono::steady_clock::time_point{})
         dynamic_.frameTook(std::chrono::duration<double>(now - lastShown_).count());
-    lastShown_ = now;
     runsSinceShown_ = 0;
     if (!shownOne_) {
         shownOne_ = true;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Application::launched());
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - Application::launched());
         Log::info("Renderer: first frame shown " + std::to_string(ms.count()) + " ms after start");
     }
+    // Right after the first frame is shown, on a screen that stands still: every program built
+    // and drawn once in each state a frame draws it in.
+    if (!warm_) warmUp();
+    for (const DrawVariant& v : watch_.takeNew())
+        Log::info("Renderer: " + v.describe() + " first drawn after the start-up's warm-up");
+    lastShown_ = std::chrono::steady_clock::now();
 }
 
 bool Renderer::screenshot(const std::string& path, std::string& error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/DrawWatch.h"
 #include "platform/render/DynamicScale.h"
 #include "platform/render/ScaledTarget.h"
 #include "platform/render/UiPainter.h"
@@ -37,8 +38,8 @@ public:
     // attach waits for it (and starts it itself when nobody did).
     void prepare();
     // Makes the GPU side for `window` (open, its context current). False (logged) when the
-    // interface's shader does not build; the world's are built and warmed one piece a frame
-    // from the splash's second frame on (WorldPass::warmUp).
+    // interface's shader does not build; the world's are built and drawn once in every state
+    // right after the first frame is shown (warmUp).
     bool attach(Window& window, UiScreen& screen);
     bool attached() const { return window_ != nullptr; }
     // Real time: every frame that shows something new is drawn and shown (an unchanged
@@ -61,12 +62,19 @@ public:
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // The share of the screen's resolution the world is drawn at (RenderQuality's choice).
     const DynamicScale& dynamicScale() const { return dynamic_; }
+    // The states each program has been drawn in, in the order first drawn.
+    const DrawWatch& drawWatch() const { return watch_; }
 
 private:
     // The frame worked out without GL (layout, painting, the world's shapes); true when it
     // differs from the frame drawn last.
     bool collect();
     void submit();
+    // The world at `scale` of the screen (into the smaller target, then scaled up, below
+    // full scale): the frame's, or the warm-up's shapes; true when scaled.
+    bool drawWorld(Vec2 size, float scale, bool warming);
+    void drawUi();
+    void warmUp();
     // The first launch's measurement (RenderQuality::measurementWanted): frames with a
     // world timed to the end of their rasterisation, then the quality picked from them.
     void measure(double seconds, float worldPixels);
@@ -79,7 +87,8 @@ private:
     std::unique_ptr<WorldPass> world_;
     bool drawEveryFrame_ = true;
     bool shownOne_ = false;  // the first frame shown is logged with its time since start
-    bool warm_ = false;      // the world's shaders built and drawn once (see WorldPass::warmUp)
+    bool warm_ = false;      // the world's shaders built and drawn once (see warmUp)
+    DrawWatch watch_;        // the states each program is drawn in, logged when new after warmUp
     FrameStats stats_;
     double sinceDrawn_ = 0.0;  // unscaled seconds
     std::uint64_t framesDrawn_ = 0;

@@ -81,14 +81,4 @@ void ScaledTarget::scaleUp(Vec2 screen) {
     gl.BindVertexArray(0);
 }
 
-void ScaledTarget::warmUp(Vec2 screen) {
-    if (!usable_ || !begin(glm::floor(screen * 0.5f))) return;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(static_cast<GLint>(screen.x * 0.5f), static_cast<GLint>(screen.y * 0.5f), 1, 1);
-    scaleUp(screen);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.Disable(GL_SCISSOR_TEST);
-}
-
 }  // namespace pk

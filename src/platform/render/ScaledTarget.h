@@ -24,8 +24,6 @@ public:
     bool begin(Vec2 drawn);
     // With the screen's framebuffer bound: the world's picture over the `screen`.
     void scaleUp(Vec2 screen);
-    // The scaling drawn once into the middle pixel, so software GL compiles it before a level.
-    void warmUp(Vec2 screen);
     GLuint framebuffer() const { return fbo_; }
 
 private:

@@ -1,5 +1,8 @@
 #pragma once
+#include <map>
 #include <string>
+
+#include "platform/render/GlApi.h"
 
 namespace pk {
 
@@ -14,5 +17,16 @@ extern const int kShaderFileCount;
 
 // The text of the shader file `name` ("lit.vert"); nullptr when there is none of that name.
 const char* shaderText(const std::string& name);
+
+// The programs linked and not yet deleted, by GL id with their names: every ShaderProgram
+// registers itself, so the start-up's warm-up can be held to drawing each of them.
+class ShaderLibrary {
+public:
+    static void linked(GLuint program, const std::string& name);
+    static void deleted(GLuint program);
+    static const std::map<GLuint, std::string>& programs();
+    // Its name, or "program <id>" for one not built through ShaderProgram.
+    static std::string nameOf(GLuint program);
+};
 
 }  // namespace pk

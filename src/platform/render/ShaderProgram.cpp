@@ -36,7 +36,9 @@ GLuint compile(const std::string& name, GLenum stage, const char* source, bool d
 }  // namespace
 
 ShaderProgram::~ShaderProgram() {
-    if (program_ && gl.DeleteProgram) gl.DeleteProgram(program_);
+    if (!program_) return;
+    ShaderLibrary::deleted(program_);
+    if (gl.DeleteProgram) gl.DeleteProgram(program_);
 }
 
 bool ShaderProgram::build(const std::string& name, bool desktopGl, const std::string& fragmentPrelude) {
@@ -70,6 +72,7 @@ bool ShaderProgram::build(const std::string& name, bool desktopGl, const std::st
         program_ = 0;
         return false;
     }
+    ShaderLibrary::linked(program_, name);
     return true;
 }
 

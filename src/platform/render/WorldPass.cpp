@@ -138,27 +138,17 @@ bool WorldPass::init(bool desktopGl) {
 }
 
 bool WorldPass::prepare() {
-    while (readiness_ == Readiness::NotYet) prepareStep();
-    return readiness_ == Readiness::Ready;
-}
-
-void WorldPass::prepareStep() {
-    if (readiness_ != Readiness::NotYet) return;
-    // One program a call: software GL takes tens of milliseconds over each.
+    if (readiness_ != Readiness::NotYet) return readiness_ == Readiness::Ready;
     // The sky and the lit shapes share the sky's colours, the tone curve and the encoding.
-    const bool built = preparedSteps_ == 0   ? sky_.build("sky", desktopGl_, "world.glsl")
-                       : preparedSteps_ == 1 ? lit_.build("lit", desktopGl_, "world.glsl")
-                       : preparedSteps_ == 2 ? depth_.build("shadow", desktopGl_)
-                                             : true;
-    if (!built) {
+    if (!sky_.build("sky", desktopGl_, "world.glsl") || !lit_.build("lit", desktopGl_, "world.glsl") ||
+        !depth_.build("shadow", desktopGl_)) {
         readiness_ = Readiness::Failed;
         Log::error("World: its shaders did not build; only the interface is drawn");
-        return;
+        return false;
     }
-    ++preparedSteps_;
-    if (preparedSteps_ == 4) makeSurfaceDetail();
-    if (preparedSteps_ <= 4) return;
+    makeSurfaceDetail();
     readiness_ = makeBuffers() ? Readiness::Ready : Readiness::Failed;
+    return readiness_ == Readiness::Ready;
 }
 
 void WorldPass::makeSurfaceDetail() {
@@ -227,40 +217,38 @@ void WorldPass::fitShadowMap() {
     }
 }
 
-bool WorldPass::warmUp(Vec2 screen) {
-    if (readiness_ == Readiness::NotYet) {
-        prepareStep();
-        return false;
-    }
-    if (readiness_ == Readiness::Failed || warmedPasses_ >= kPassCount) return true;
-    // Each pass once with a box of each kind (opaque, see-through), into the one pixel at the
-    // middle of the screen, cleared again after: software GL compiles the programs' variants
-    // for these states now instead of at the level's first frame.
+void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     std::vector<WorldInstance> kept;
     kept.swap(instances_);
     const std::vector<Batch> keptBatches = batches_;
-    CameraView view;
-    view.look = identityRotation();
-    for (bool translucent : {false, true}) {
-        WorldInstance box;
-        box.model = glm::scale(glm::translate(glm::mat4(1.0f), view.eye + Vec3(0, 0, 6)), Vec3(4.0f));
-        box.color = Color{0.5f, 0.5f, 0.5f, translucent ? 0.5f : 1.0f};
-        box.meshId = sharedMesh(MeshKind::Box, std::string());
-        box.translucent = translucent;
-        box.castsShadow = !translucent;
-        instances_.push_back(box);
-    }
+    const CameraView keptCamera = camera_;
+    // Shapes of three kinds in batches of their own, opaque (casting a shadow or not) and
+    // see-through, in front of a camera looking straight ahead: every pass has something to
+    // draw, and batches that start deep in the instance buffer are among them (software GL
+    // builds the vertex stage again for those).
+    camera_ = CameraView{};
+    camera_.look = identityRotation();
+    const glm::mat4 ahead = glm::scale(glm::translate(glm::mat4(1.0f), camera_.eye + Vec3(0, 0, 6)), Vec3(4.0f));
+    for (MeshKind kind : {MeshKind::Box, MeshKind::CarBody, MeshKind::Wheel})
+        for (int k = 0; k < 4; ++k) {
+            WorldInstance shape;
+            shape.model = ahead;
+            shape.meshId = sharedMesh(kind, std::string());
+            shape.translucent = k == 3;
+            shape.castsShadow = k < 2;
+            shape.color = Color{0.5f, 0.5f, 0.5f, shape.translucent ? 0.5f : 1.0f};
+            instances_.push_back(shape);
+        }
+    std::stable_sort(instances_.begin(), instances_.end(),
+                     [](const WorldInstance& a, const WorldInstance& b) { return a.translucent < b.translucent; });
     makeBatches();
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(static_cast<GLint>(screen.x * 0.5f), static_cast<GLint>(screen.y * 0.5f), 1, 1);
-    drawPasses(view, screen, 1u << warmedPasses_++);
-    shadowDrawn_ = false;
-    gl.ClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.Disable(GL_SCISSOR_TEST);
+    submit(screen, drawn);
     instances_.swap(kept);
     batches_ = keptBatches;
-    return warmedPasses_ >= kPassCount;
+    camera_ = keptCamera;
+    // The next frame is drawn whole, its sun's map with it.
+    drawnInstances_.clear();
+    shadowDrawn_ = false;
 }
 
 void WorldPass::gather(Engine&) {

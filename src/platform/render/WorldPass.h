@@ -60,12 +60,11 @@ public:
     // Builds the GPU side once; false (logged once) when it cannot, and the world then shows
     // only its clear colour.
     bool prepare();
-    // The same spread over frames, for the splash (software GL compiles a program's variants
-    // at its first draw in each state, so the first frame of a level would stall on them):
-    // each call does one piece (a program built, the buffers made, or one pass drawn once
-    // with a box into the middle pixel, cleared again) and answers whether all
-    // is done. Once done, a level's first frame compiles nothing.
-    bool warmUp(Vec2 screen);
+    // Draws a few shapes through every pass, as submit draws a frame, into the framebuffer
+    // bound (under the scissor the caller set): software GL compiles a program for each state
+    // at its first draw there, so the start-up pays for it instead of a level's first frame.
+    // What the frame shows is left as it was.
+    void warmUp(Vec2 screen, Vec2 drawn);
     // collect, then submit.
     void draw(Engine& engine, Vec2 screen);
     // Works out what the frame shows, without GL, and answers whether it differs from the
@@ -138,7 +137,6 @@ private:
     void upload();
     void drawBatches(bool translucent, bool shadowPass);
     void makeBatches();
-    void prepareStep();
     void makeSurfaceDetail();
     bool makeBuffers();
     enum Pass : unsigned { kSkyPass = 1, kShadowPass = 2, kOpaquePass = 4, kSeeThroughPass = 8 };
@@ -157,7 +155,6 @@ private:
     ShaderProgram sky_, lit_, depth_;
     bool desktopGl_ = false;
     enum class Readiness { NotYet, Ready, Failed } readiness_ = Readiness::NotYet;
-    int preparedSteps_ = 0;  // of prepareStep's pieces
     CameraView camera_;      // collect's
     // The frame submitted last.
     std::vector<WorldInstance> drawnInstances_;
@@ -167,7 +164,6 @@ private:
     bool detailFiltered_ = false;  // how the surfaces' detail was made
     bool shadowDrawn_ = false;  // the sun's map holds the frame submitted last
     GLint target_ = 0;          // the framebuffer the frame is drawn into
-    int warmedPasses_ = 0;   // passes drawn once by warmUp
     std::vector<MeshSlot> meshes_;
     std::map<std::pair<MeshKind, std::string>, int> shared_;
     GLuint instanceBuffer_ = 0, skyVao_ = 0;
