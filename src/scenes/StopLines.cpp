@@ -19,7 +19,7 @@ constexpr float kArmLength = 4.0f;
 constexpr float kBeforeArm = 1.0f, kBeforeRoad = 0.6f, kBeforeGate = 1.1f;
 constexpr float kLaneWidth = 3.5f;
 constexpr float kChevronBack = 3.0f;
-constexpr float kLineDepth = 0.4f;
+constexpr float kLineDepth = 0.5f;
 constexpr float kEntranceReach = 30.0f;
 
 pk::Vec3 turned(float yawDegrees, const pk::Vec3& v) { return pk::fromEulerDegrees(pk::Vec3(0.0f, yawDegrees, 0.0f)) * v; }
