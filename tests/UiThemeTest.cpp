@@ -228,6 +228,26 @@ TEST_F(ThemedPainting, AButtonIsDrawnInTheRoleItNamesWhateverItIsCalled) {
     EXPECT_TRUE(near(painted(pedal), plain.role("reward").face));
 }
 
+// A panel with no colour of its own is a card; one given white (the city page's backdrop once
+// the city opens) is white, not the card it would be by default.
+TEST_F(ThemedPainting, APanelGivenWhiteIsWhite) {
+    auto panel = [&](const std::string& name, float x) -> pk::SceneObject& {
+        pk::SceneObject& o = pk::create(name, canvas);
+        auto& r = o.add<pk::RectTransform>();
+        r.anchorMin = r.anchorMax = r.pivot = pk::Vec2(0.0f);
+        r.sizeDelta = pk::Vec2(300.0f);
+        r.anchoredPosition = pk::Vec2(x, 0.0f);
+        o.add<pk::Image>();
+        pk::create("Inside", &o);
+        return o;
+    };
+    pk::SceneObject& card = panel("Card", 0);
+    pk::SceneObject& bg = panel("Bg", 400);
+    bg.get<pk::Image>()->setColor(Color::white());
+    EXPECT_TRUE(near(painted(card), plain.role("card").face));
+    EXPECT_TRUE(near(painted(bg), Color::white()));
+}
+
 // The settings switch restyles the screen shown now: the next frame paints the high-contrast
 // theme, no scene change, and switching back paints plain again.
 TEST_F(ThemedPainting, TheHighContrastSwitchRepaintsTheNextFrame) {

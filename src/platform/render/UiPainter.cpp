@@ -107,7 +107,7 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
         const UiRole& named = theme.role(roleOf(button && !button->role.empty() ? button->role : hold ? hold->role : ""));
         const UiRole& look = enabled ? named : theme.role("disabled");
         // A colour the screen gives wins over the role's.
-        const bool given = enabled && image && !isDefaultWhite(image->color());
+        const bool given = enabled && image && image->colorGiven();
         const Color face = given ? (down ? scaled(image->color(), 0.8f) : image->color()) : (down ? look.pressed : look.face);
         const float radius = look.radiusFor(shortSide, s);
         shadowUnder(pass, r, look, radius, s, down ? 0.25f : 1.0f);
@@ -186,7 +186,7 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
         const bool panel = !o.children().empty() && !text;
         // A colour the screen gives is drawn as given; else the role the image names, or a
         // panel's card or a picture's stand-in.
-        const bool given = !isDefaultWhite(image->color());
+        const bool given = image->colorGiven();
         const bool themed = !given && (panel || !image->sprite().empty() || !image->role.empty());
         const UiRole& look = theme.role(!image->role.empty() ? image->role : panel ? "card" : "picture");
         const Color c = themed ? look.face : image->color();

@@ -25,6 +25,9 @@ public:
 
     const std::string& sprite() const { return sprite_; }
     const Color& color() const { return color_; }
+    // Whether a screen file or the game gave it a colour (white included): a colour given is
+    // drawn as given, never in the theme's role.
+    bool colorGiven() const { return colorGiven_; }
     float fillAmount() const { return fillAmount_; }
     // The icon's name for the sprite shown now, else the image's own icon ("" when none).
     const std::string& icon() const;
@@ -38,13 +41,17 @@ public:
     // Clamped to 0..1; a value that is not a number is logged and ignored.
     void setFillAmount(float amount);
     void setSprite(std::string name) { assignMarked(sprite_, std::move(name)); }
-    void setColor(Color value) { assignMarked(color_, value); }
+    void setColor(Color value) {
+        colorGiven_ = true;
+        assignMarked(color_, value);
+    }
 
     static void reflect(Reflector<Image>& r);
 
 private:
     std::string sprite_;
     Color color_ = Color::white();
+    bool colorGiven_ = false;
     float fillAmount_ = 1.0f;
     std::string icon_;
     Color iconColor_ = Color::white();
