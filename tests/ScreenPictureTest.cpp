@@ -388,4 +388,42 @@ TEST(ScreenPictures, ALevelShowsItsWorldAndTheControlsOnTheChosenSide) {
     EXPECT_LT(advert.share(b[4], green), 0.1) << "the level's pedals do not show through";
 }
 
+// Seen from straight above a car standing on an open floor (the spare flat level, the top view
+// brought down to 7 m, the low preset's plain colours so the asphalt is one grey): on the
+// side out of the sun's shadow, the road right beside the body, between the wheels, is darker
+// than the road 2 m from the car's middle, because the body hides part of its sky.
+TEST(ScreenPictures, TheRoadBesideACarIsDarkerThanTwoMetresOut) {
+    gameprocess::ScratchFolder scratch;
+    const std::string dir = scratch.path();
+    session({"--automation", "--window", "640x360", "--data-dir", dir + "/data", "--scene", "45"},
+            {{{"op", "quality"}, {"preset", "low"}},
+             {{"op", "frames"}, {"n", 30}},
+             {{"op", "call"}, {"component", "CameraView"}, {"method", "NextView"}},
+             {{"op", "call"}, {"component", "CameraView"}, {"method", "NextView"}},
+             {{"op", "set"}, {"component", "CameraView"}, {"field", "topHeight"}, {"value", 7}},
+             {{"op", "frames"}, {"n", 90}},
+             {{"op", "screenshot"}, {"path", dir + "/above.png"}}});
+    Picture above(dir + "/above.png");
+    ASSERT_TRUE(above.loaded());
+    // The body's red between the controls at the sides; its width and the rows between its axles.
+    int left = above.w, right = 0, front = above.h, back = 0;
+    for (int y = above.h / 5; y < above.h * 4 / 5; ++y)
+        for (int x = above.w * 3 / 10; x < above.w * 7 / 10; ++x)
+            if (red(above.at(x, y))) left = std::min(left, x), right = std::max(right, x), front = std::min(front, y), back = std::max(back, y);
+    ASSERT_GT(right - left, 20) << "the car is in the middle of the picture";
+    ASSERT_GT(back - front, right - left);
+    const int top = front + (back - front) * 2 / 5, bottom = back - (back - front) * 2 / 5;
+    const double perMetre = (right - left) / 1.8;  // about the body's width
+    const auto band = [&](int from, int to) {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = std::max(0, from); x < std::min(above.w, to); ++x, ++n) sum += above.at(x, y)[0] + above.at(x, y)[1] + above.at(x, y)[2];
+        return n ? sum / (3.0 * n) : 0.0;
+    };
+    // Much further out the gear control stands over the road.
+    const int near = static_cast<int>(perMetre * 0.3), out = static_cast<int>(perMetre * (2.0 - 0.9));
+    EXPECT_LT(band(right + 2, right + near), band(right + out - 3, right + out + 3) - 3.0);
+}
+
 }  // namespace

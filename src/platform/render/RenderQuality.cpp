@@ -43,8 +43,7 @@ WorldQuality RenderQuality::worldOf(QualityPreset preset) {
         case QualityPreset::Low:
             q.shadowSize = 512;
             q.shadowDistance = 30.0f;
-            q.surfaceDetail = false;
-            q.contactShade = false;
+            q.surfaceDetail = false;  // the cars' shade stays: a small map drawn once a frame
             break;
         case QualityPreset::Medium:
             break;  // the look's own defaults

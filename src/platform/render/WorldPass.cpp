@@ -31,7 +31,12 @@ constexpr Vec3 kSunColor{2.6f, 2.45f, 2.2f};
 constexpr Color kHorizon{0.80f, 0.84f, 0.88f, 1.0f};
 constexpr int kInstanceFloats = 24;  // a matrix, a colour, a glow
 constexpr int kNoiseSize = 256;
-constexpr int kMaxOccluders = 4;
+// The car shade map: a square this many metres a side and texels across, centred this far
+// ahead of the eye, for at most this many cars (carshade.vert's arrays).
+constexpr float kCarShadeSpan = 40.0f;
+constexpr int kCarShadeSize = 256;
+constexpr float kCarShadeAhead = 12.0f;
+constexpr int kMaxCarShades = 8;
 
 WorldQuality gQuality;
 
@@ -76,6 +81,14 @@ bool isCarPart(MeshKind kind) { return kind == MeshKind::CarBody || kind == Mesh
 bool stillCandidate(const WorldInstance& w) {
     const bool kind = w.mesh == MeshKind::Box || w.mesh == MeshKind::Ramp || w.mesh == MeshKind::Cylinder;
     return kind && !w.translucent && w.castsShadow && glm::length(Vec3(w.model[1])) >= 0.05f;
+}
+
+// The bound texture read between its texels and held at its edges.
+void filterSmoothly() {
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 std::uint64_t mixed(std::uint64_t key, const glm::mat4& m) {
@@ -127,6 +140,8 @@ WorldPass::~WorldPass() {
     if (shadowMap_) gl.DeleteTextures(1, &shadowMap_);
     if (noise_) gl.DeleteTextures(1, &noise_);
     if (stillMap_) gl.DeleteTextures(1, &stillMap_);
+    if (carShadeFbo_) gl.DeleteFramebuffers(1, &carShadeFbo_);
+    if (carShadeMap_) gl.DeleteTextures(1, &carShadeMap_);
 }
 
 void WorldPass::setQuality(const WorldQuality& quality) { gQuality = quality; }
@@ -141,7 +156,7 @@ bool WorldPass::prepare() {
     if (readiness_ != Readiness::NotYet) return readiness_ == Readiness::Ready;
     // The sky and the lit shapes share the sky's colours, the tone curve and the encoding.
     if (!sky_.build("sky", desktopGl_, "world.glsl") || !lit_.build("lit", desktopGl_, "world.glsl") ||
-        !depth_.build("shadow", desktopGl_)) {
+        !depth_.build("shadow", desktopGl_) || !carShade_.build("carshade", desktopGl_)) {
         readiness_ = Readiness::Failed;
         Log::error("World: its shaders did not build; only the interface is drawn");
         return false;
@@ -186,7 +201,88 @@ bool WorldPass::makeBuffers() {
         Log::error("World: the shadow map's framebuffer is not complete; only the interface is drawn");
         return false;
     }
+    makeCarShade();
     return true;
+}
+
+void WorldPass::makeCarShade() {
+    gl.GenTextures(1, &carShadeMap_);
+    gl.BindTexture(GL_TEXTURE_2D, carShadeMap_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, kCarShadeSize, kCarShadeSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    filterSmoothly();
+    gl.GenFramebuffers(1, &carShadeFbo_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, carShadeFbo_);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, carShadeMap_, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
+    if (!complete) {
+        // The world is still drawn, its floors only without the cars' shade.
+        Log::error("World: the car shade map's framebuffer is not complete; floors are drawn without the cars' shade");
+        gl.DeleteFramebuffers(1, &carShadeFbo_);
+        carShadeFbo_ = 0;
+    }
+}
+
+void WorldPass::drawCarShade(const CameraView& camera) {
+    carShadeOn_ = false;
+    if (!gQuality.contactShade || !carShadeFbo_) return;
+    // The square ahead of the eye where the player's car and its neighbours stand, moved in
+    // whole texels so its edges do not crawl.
+    const Vec3 forward = camera.look * Vec3(0, 0, 1);
+    Vec2 ahead(forward.x, forward.z);
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec2(0.0f, 1.0f);
+    const float texel = kCarShadeSpan / static_cast<float>(kCarShadeSize);
+    const Vec2 centre = glm::floor((Vec2(camera.eye.x, camera.eye.z) + ahead * kCarShadeAhead) / texel) * texel;
+    carShadeCorner_ = centre - Vec2(kCarShadeSpan * 0.5f);
+    struct Near {
+        float distance;
+        const glm::mat4* model;
+    };
+    std::vector<Near> cars;
+    for (const WorldInstance& w : instances_) {
+        if (w.mesh != MeshKind::CarBody) continue;
+        const float d = glm::length(Vec2(w.model[3].x, w.model[3].z) - centre);
+        if (d < kCarShadeSpan * 0.75f) cars.push_back({d, &w.model});
+    }
+    std::sort(cars.begin(), cars.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    const int count = std::min(static_cast<int>(cars.size()), kMaxCarShades);
+    float centres[kMaxCarShades * 4] = {}, xs[kMaxCarShades * 4] = {}, ys[kMaxCarShades * 4] = {}, zs[kMaxCarShades * 4] = {};
+    for (int i = 0; i < count; ++i) {
+        const glm::mat4& m = *cars[static_cast<std::size_t>(i)].model;
+        const Vec3 c(m[3]), x(m[0] * 0.5f), y(m[1] * 0.5f), z(m[2] * 0.5f);
+        // The floor under the body: the baked one where there is one below it, else the
+        // body's underside less a wheel's clearance.
+        const float bottom = c.y - std::abs(x.y) - std::abs(y.y) - std::abs(z.y);
+        float floor = still_.heightAt(c.x, c.z);
+        if (floor == StaticOcclusion::kNoFloor || floor > bottom) floor = bottom - 0.3f;
+        const float* rows[] = {&c.x, &x.x, &y.x, &z.x};
+        float* outs[] = {centres, xs, ys, zs};
+        for (int r = 0; r < 4; ++r) std::copy(rows[r], rows[r] + 3, outs[r] + i * 4);
+        centres[i * 4 + 3] = floor;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, carShadeFbo_);
+    gl.Viewport(0, 0, kCarShadeSize, kCarShadeSize);
+    gl.ClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (count > 0) {
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Enable(GL_BLEND);
+        gl.BlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);  // each car's shade multiplied in
+        carShade_.use();
+        setStillUniforms(carShade_);
+        gl.Uniform4fv(carShade_.uniform("uCarCentre"), kMaxCarShades, centres);
+        gl.Uniform4fv(carShade_.uniform("uCarX"), kMaxCarShades, xs);
+        gl.Uniform4fv(carShade_.uniform("uCarY"), kMaxCarShades, ys);
+        gl.Uniform4fv(carShade_.uniform("uCarZ"), kMaxCarShades, zs);
+        gl.Uniform4f(carShade_.uniform("uArea"), carShadeCorner_.x, carShadeCorner_.y, 1.0f / kCarShadeSpan, 1.0f / kCarShadeSpan);
+        gl.BindVertexArray(skyVao_);
+        gl.DrawArrays(GL_TRIANGLES, 0, 6 * count);
+        ++drawCalls_;
+        gl.Disable(GL_BLEND);
+        gl.Enable(GL_DEPTH_TEST);
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
+    carShadeOn_ = true;
 }
 
 void WorldPass::fitShadowMap() {
@@ -233,6 +329,7 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
         for (int k = 0; k < 4; ++k) {
             WorldInstance shape;
             shape.model = ahead;
+            shape.mesh = kind;  // the car shade pass looks for bodies by their kind
             shape.meshId = sharedMesh(kind, std::string());
             shape.translucent = k == 3;
             shape.castsShadow = k < 2;
@@ -321,27 +418,24 @@ void WorldPass::uploadStill() {
     const bool empty = still_.empty();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, empty ? 1 : still_.width(), empty ? 1 : still_.depth(), 0, GL_RG, GL_FLOAT,
                   empty ? none : still_.cells().data());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    filterSmoothly();
 }
 
-void WorldPass::setStillUniforms() {
+void WorldPass::setStillUniforms(const ShaderProgram& program) {
     gl.ActiveTexture(GL_TEXTURE3);
     uploadStill();
     gl.BindTexture(GL_TEXTURE_2D, stillMap_);
-    gl.Uniform1i(lit_.uniform("uStill"), 3);
+    gl.Uniform1i(program.uniform("uStill"), 3);
     // The grid's outer edge (half a cell past the first and last cells' centres) and one over
     // its extents; an empty grid covers nothing.
     const float cell = still_.cell();
     const Vec2 from = still_.corner() - Vec2(cell * 0.5f);
     const Vec2 span = Vec2(static_cast<float>(still_.width()), static_cast<float>(still_.depth())) * cell;
     if (still_.empty())
-        gl.Uniform4f(lit_.uniform("uStillArea"), 1.0e6f, 1.0e6f, 0.0f, 0.0f);
+        gl.Uniform4f(program.uniform("uStillArea"), 1.0e6f, 1.0e6f, 0.0f, 0.0f);
     else
-        gl.Uniform4f(lit_.uniform("uStillArea"), from.x, from.y, 1.0f / span.x, 1.0f / span.y);
-    gl.Uniform1f(lit_.uniform("uStillCell"), cell);
+        gl.Uniform4f(program.uniform("uStillArea"), from.x, from.y, 1.0f / span.x, 1.0f / span.y);
+    gl.Uniform1f(program.uniform("uStillCell"), cell);
 }
 
 void WorldPass::makeBatches() {
@@ -514,32 +608,6 @@ void WorldPass::setSkyUniforms(const ShaderProgram& program) const {
     gl.Uniform1f(program.uniform("uExposure"), 1.0f);
 }
 
-void WorldPass::setOccluders(Vec3 eye) {
-    // The cars nearest the eye shade the floor round their wheels.
-    struct Near {
-        float distance;
-        const glm::mat4* model;
-    };
-    std::vector<Near> cars;
-    for (const WorldInstance& w : instances_)
-        if (w.mesh == MeshKind::CarBody) cars.push_back({glm::length(Vec3(w.model[3]) - eye), &w.model});
-    std::sort(cars.begin(), cars.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
-    const int count = std::min(static_cast<int>(cars.size()), kMaxOccluders);
-    float a[kMaxOccluders * 4] = {}, b[kMaxOccluders * 4] = {};
-    for (int i = 0; i < count; ++i) {
-        const glm::mat4& m = *cars[static_cast<std::size_t>(i)].model;
-        const glm::vec4 centre = m * glm::vec4(0, 0, 0, 1), bottom = m * glm::vec4(0, -0.5f, 0, 1);
-        const glm::vec4 halfWidth = m[0] * 0.5f, halfLength = m[2] * 0.5f;
-        float* pa = &a[i * 4];
-        float* pb = &b[i * 4];
-        pa[0] = centre.x, pa[1] = centre.z, pa[2] = halfWidth.x, pa[3] = halfWidth.z;
-        pb[0] = halfLength.x, pb[1] = halfLength.z, pb[2] = bottom.y;
-    }
-    gl.Uniform1i(lit_.uniform("uOccluders"), gQuality.contactShade ? count : 0);
-    gl.Uniform4fv(lit_.uniform("uOccluderA"), kMaxOccluders, a);
-    gl.Uniform4fv(lit_.uniform("uOccluderB"), kMaxOccluders, b);
-}
-
 WorldPass::ShadowCover WorldPass::shadowCover(const CameraView& camera, float aspect, float distance, int size) {
     // The part of the view within `distance` of the eye, wrapped in a circle on the ground
     // the sun's map covers: most of its texels land where the camera looks, near the car.
@@ -602,7 +670,7 @@ void WorldPass::submit(Vec2 screen, Vec2 drawn) {
     // A preset changed in play: the detail made again with or without its filtering.
     if (gQuality.filteredDetail != detailFiltered_) makeSurfaceDetail();
     const unsigned all = (1u << kPassCount) - 1;
-    drawPasses(camera_, drawn, shadowHolds ? all & ~kShadowPass : all);
+    drawPasses(camera_, drawn, shadowHolds ? all & ~(kShadowPass | kCarShadePass) : all);
     shadowDrawn_ = true;
 }
 
@@ -637,6 +705,10 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
         gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     }
+    if (passes & kCarShadePass) {
+        drawCarShade(camera);
+        gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    }
     if (!(passes & (kOpaquePass | kSeeThroughPass | kSkyPass))) {
         gl.BindVertexArray(0);
         return;
@@ -658,8 +730,14 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     gl.Uniform3f(lit_.uniform("uEye"), eye.x, eye.y, eye.z);
     gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0045f);
     gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
-    setOccluders(eye);
-    setStillUniforms();
+    setStillUniforms(lit_);
+    gl.ActiveTexture(GL_TEXTURE4);
+    gl.BindTexture(GL_TEXTURE_2D, carShadeMap_);
+    gl.Uniform1i(lit_.uniform("uCarShade"), 4);
+    if (carShadeOn_)
+        gl.Uniform4f(lit_.uniform("uCarShadeArea"), carShadeCorner_.x, carShadeCorner_.y, 1.0f / kCarShadeSpan, 1.0f / kCarShadeSpan);
+    else
+        gl.Uniform4f(lit_.uniform("uCarShadeArea"), 0.0f, 0.0f, 0.0f, 0.0f);
     if (passes & kOpaquePass) drawBatches(false, false);
     // The sky after the opaque shapes, only where none stands (the depth is still clear
     // there): its shading is paid for the pixels that show it, not for the whole screen.

@@ -37,7 +37,7 @@ struct WorldQuality {
     float shadowDistance = 42.0f; // metres ahead of the eye the shadow map covers
     bool surfaceDetail = true;    // procedural grain, joints, wear, windows
     bool filteredDetail = false;  // that detail filtered and mipmapped (smoother, dearer)
-    bool contactShade = true;     // floors darkened round the cars standing on them
+    bool contactShade = true;     // floors darkened under and round the cars near the eye (the car shade map)
     friend bool operator==(const WorldQuality&, const WorldQuality&) = default;
 };
 
@@ -139,20 +139,23 @@ private:
     void makeBatches();
     void makeSurfaceDetail();
     bool makeBuffers();
-    enum Pass : unsigned { kSkyPass = 1, kShadowPass = 2, kOpaquePass = 4, kSeeThroughPass = 8 };
-    static constexpr int kPassCount = 4;
+    enum Pass : unsigned { kSkyPass = 1, kShadowPass = 2, kOpaquePass = 4, kSeeThroughPass = 8, kCarShadePass = 16 };
+    static constexpr int kPassCount = 5;
     void drawPasses(const CameraView& camera, Vec2 screen, unsigned passes);
     void setSkyUniforms(const ShaderProgram& program) const;
-    void setOccluders(Vec3 eye);
+    // The car shade map: the cars nearest the middle of the view, each body's occlusion of
+    // the floor round it, drawn from above into a small texture the lit shader reads.
+    void drawCarShade(const CameraView& camera);
+    void makeCarShade();
     // The still shapes baked again when they changed; a shape that moved twice (a barrier
     // knocked over, a boom arm) counts as moving and is left out from then on.
     void gatherStill(const std::vector<StaticOcclusion::Shape>& shapes, std::uint64_t key);
     void uploadStill();
-    void setStillUniforms();
+    void setStillUniforms(const ShaderProgram& program);
     // The sun's map remade at the quality's size when that changed.
     void fitShadowMap();
 
-    ShaderProgram sky_, lit_, depth_;
+    ShaderProgram sky_, lit_, depth_, carShade_;
     bool desktopGl_ = false;
     enum class Readiness { NotYet, Ready, Failed } readiness_ = Readiness::NotYet;
     CameraView camera_;      // collect's
@@ -175,6 +178,9 @@ private:
     int stillBakes_ = 0, framesSinceBake_ = 1 << 20;
     bool stillUploaded_ = false;
     GLuint stillMap_ = 0;
+    GLuint carShadeFbo_ = 0, carShadeMap_ = 0;
+    Vec2 carShadeCorner_{0.0f};
+    bool carShadeOn_ = false;  // the map holds the cars of the frame drawn
     int shadowSize_ = 1024;
     std::size_t instanceCapacity_ = 0;
     std::vector<Cached> cache_;  // by render world handle

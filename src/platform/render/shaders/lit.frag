@@ -7,9 +7,8 @@ uniform float uShadowRadius;
 uniform vec3 uEye;
 uniform float uFogDensity;
 uniform float uDetail;         // 0: plain colours (the cheapest look), 1: procedural detail
-uniform int uOccluders;
-uniform vec4 uOccluderA[4];    // a car's centre (x, z) and its half width's axis (x, z)
-uniform vec4 uOccluderB[4];    // its half length's axis (x, z), its underside's height
+uniform sampler2D uCarShade;   // the sky the floor sees past the cars near the eye, from above
+uniform vec4 uCarShadeArea;    // the map's corner (x, z) and one over its side; none at 0
 uniform sampler2D uStill;      // the still shapes baked from above: r the sky a floor sees, g its height
 uniform vec4 uStillArea;       // the grid's corner (x, z) and one over its extents
 uniform float uStillCell;      // metres a cell
@@ -45,26 +44,6 @@ float shadowAt(vec3 n, float nl) {
     return mix(lit * 0.25, 1.0, smoothstep(0.8, 1.0, edge));
 }
 
-// How much of the sky a floor point under a car still sees: dark in a soft rim round the
-// car's footprint.
-float contactShadow() {
-    float open = 1.0;
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uOccluders) break;
-        vec2 d = vWorld.xz - uOccluderA[i].xy;
-        if (abs(d.x) + abs(d.y) > 6.0) continue;  // well clear of any car's footprint
-        vec2 ax = uOccluderA[i].zw, az = uOccluderB[i].xy;
-        vec2 q = abs(vec2(dot(d, ax) / dot(ax, ax), dot(d, az) / dot(az, az)));
-        // Distance outside the footprint in metres (roughly), negative inside.
-        vec2 outside = (q - vec2(1.0)) * vec2(length(ax), length(az));
-        float dist = length(max(outside, 0.0)) + min(max(outside.x, outside.y), 0.0);
-        float height = vWorld.y - uOccluderB[i].z;
-        float near = 1.0 - smoothstep(-0.2, 0.9, dist);
-        open *= 1.0 - 0.65 * near * (1.0 - smoothstep(0.0, 0.6, abs(height)));
-    }
-    return open;
-}
-
 // The baked floor under `xz` (its sky seen, its height); open sky and no floor off the grid.
 vec2 stillAt(vec2 xz) {
     vec2 uv = (xz - uStillArea.xy) * uStillArea.zw;
@@ -78,6 +57,13 @@ vec2 stillAt(vec2 xz) {
 float footOpen(float metres) {
     float s = clamp(metres, 0.0, 1.0);
     return 1.0 - (acos(s) - s * sqrt(1.0 - s * s)) / PI;
+}
+
+// The floor at `xz` past the cars' bodies (carshade.frag): 1 off the map.
+float carShadeAt(vec2 xz) {
+    vec2 uv = (xz - uCarShadeArea.xy) * uCarShadeArea.zw;
+    float open = texture(uCarShade, uv).r;
+    return uCarShadeArea.z > 0.0 && uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0 ? open : 1.0;
 }
 
 vec3 envBrdf(vec3 f0, float roughness, float nv) {
@@ -201,7 +187,7 @@ void main() {
     // car sides, tyres) by the floor a little in front of its face.
     vec2 still = stillAt(vWorld.xz + (level ? vec2(0.0) : n.xz * (uStillCell * 1.5)));
     float onFloor = 1.0 - smoothstep(0.1, 0.3, abs(vWorld.y - still.g));
-    float occlusion = level ? (n.y > 0.0 ? mix(1.0, still.r, onFloor) * contactShadow() : 1.0) : footOpen(vWorld.y - still.g);
+    float occlusion = level ? (n.y > 0.0 ? mix(1.0, still.r * carShadeAt(vWorld.xz), onFloor) : 1.0) : footOpen(vWorld.y - still.g);
 
     vec3 l = -uSun;
     float nl = max(dot(n, l), 0.0);
