@@ -55,6 +55,8 @@ TEST(IconSetTest, ADamagedIconIsLeftOutWithWhereAndWhatAndTheRestRead) {
         {R"([{"circle": [5, 5, 5], "color": "#12345"}])", "\"color\""},
         {R"([{"circle": [5, 5, 5], "alpha": 2}])", "\"alpha\" is above 1"},
         {R"([{"circle": [5, 5, 5], "turns": 1}])", "\"turns\" is not true or false"},
+        {R"([{"circle": [5, 5, 5], "tone": "glow"}])", "\"tone\" is not"},
+        {R"([{"circle": [5, 5, 5], "tone": "face", "color": "#FFFFFF"}])", "both a \"color\" and a \"tone\""},
         {R"([{"polygon": [0, 0, 10, 0, 10]}])", "three or more x, y pairs"},
         {R"([{"polygon": [0, 0, 10, 10, 10, 0, 0, 10]}])", "crosses itself"},
         {R"([{"polygon": [0, 0, 10, 10, 20, 20]}])", "no area"},

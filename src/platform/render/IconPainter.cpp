@@ -10,9 +10,13 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kRadians = kPi / 180.0f;
 
-Color colourOf(const IconShape& s, Color tint) {
-    Color c = s.color ? *s.color : Color{std::min(tint.r * s.shade, 1.0f), std::min(tint.g * s.shade, 1.0f),
-                                         std::min(tint.b * s.shade, 1.0f), tint.a};
+Color colourOf(const IconShape& s, const IconTones& tones) {
+    const Color tone = s.tone == IconShape::Tone::Face      ? tones.face
+                       : s.tone == IconShape::Tone::Outline ? tones.outline
+                       : s.tone == IconShape::Tone::Shadow  ? tones.shadow
+                                                            : tones.text;
+    Color c = s.color ? *s.color : Color{std::min(tone.r * s.shade, 1.0f), std::min(tone.g * s.shade, 1.0f),
+                                         std::min(tone.b * s.shade, 1.0f), tone.a};
     c.a *= s.alpha;
     return c;
 }
@@ -27,7 +31,7 @@ void stroke(UiPass& pass, Vec2 a, Vec2 b, float width, Color c, float soft) {
 
 }  // namespace
 
-void paintIcon(UiPass& pass, const Icon& icon, const ScreenRect& r, Color tint, float turn) {
+void paintIcon(UiPass& pass, const Icon& icon, const ScreenRect& r, const IconTones& tones, float turn) {
     const float side = std::min(r.w, r.h);
     if (side <= 1.0f) return;
     const float k = side / IconSet::kSize;
@@ -42,7 +46,7 @@ void paintIcon(UiPass& pass, const Icon& icon, const ScreenRect& r, Color tint, 
             const float dx = x - half, dy = y - half;
             return origin + Vec2(half + dx * cs - dy * sn, half + dx * sn + dy * cs) * k;
         };
-        const Color c = colourOf(s, tint);
+        const Color c = colourOf(s, tones);
         const float soft = std::max(s.soft * k, 0.75f);
         const auto& v = s.at;
         switch (s.kind) {

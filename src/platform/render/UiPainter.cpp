@@ -118,7 +118,7 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
         if (image && !text && icon) {
             const float inset = std::min(body.w, body.h) * 0.16f;
             paintIcon(pass, *icon, ScreenRect{body.x + inset, body.y + inset, body.w - 2 * inset, body.h - 2 * inset},
-                      image->iconColor());
+                      tonesOf(*image, look));
         } else if (image && !text && !image->caption().empty()) {
             pass.text(image->caption(), ScreenRect{body.x + body.w * 0.1f, body.y, body.w * 0.8f, body.h},
                       std::min(body.h * 0.6f, 72.0f * s), look.text, UiPass::Align::Centre, false);
@@ -146,7 +146,8 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
             pass.box(r, c, plateRadius, 1.0f, 0.06f);
         }
         const Slider* turn = o.get<Slider>();
-        paintIcon(pass, *icon, r, image->iconColor(), turn ? turn->normalizedValue() * 2.0f - 1.0f : 0.0f);
+        paintIcon(pass, *icon, r, tonesOf(*image, theme.role(image->role.empty() ? "text" : image->role)),
+                  turn ? turn->normalizedValue() * 2.0f - 1.0f : 0.0f);
     } else if (const Slider* slider = o.get<Slider>()) {
         const float h = std::max(8.0f * s, r.h * 0.22f);
         ScreenRect track{r.x, r.y + (r.h - h) * 0.5f, r.w, h};
@@ -221,6 +222,12 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
                       UiPass::Align::Centre, wraps);
         pass.text(text->text(), inner, size, c, UiPass::Align::Centre, wraps);
     }
+}
+
+IconTones UiPainter::tonesOf(const Image& image, const UiRole& look) {
+    // An icon colour the screen gives wins over the role's foreground, as a given face does.
+    return IconTones{isDefaultWhite(image.iconColor()) ? look.text : image.iconColor(), look.face, look.outline,
+                     look.shadow.color};
 }
 
 const Icon* UiPainter::iconOf(const Image& image) {

@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "platform/render/IconPainter.h"
 #include "platform/render/UiPass.h"
 #include "platform/ui/IconSet.h"
 #include "platform/ui/UiLayout.h"
@@ -11,6 +12,7 @@ namespace pk {
 class Image;
 class SceneObject;
 class UiTheme;
+struct UiRole;
 
 // Turns the laid-out widgets into boxes and text: each widget kind's look (normal, pressed
 // and disabled buttons, switches, sliders, bars, lists, panels) in the colours, corners and
@@ -26,6 +28,8 @@ public:
 private:
     // The icon the image names, or nullptr (none named, or not in the icon file: logged once).
     const Icon* iconOf(const Image& image);
+    // The colours an image's icon takes from the look it is drawn in.
+    static IconTones tonesOf(const Image& image, const UiRole& look);
     void paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& layout, const UiNode& node, bool pressed, bool dropdownOpen);
 
     IconSet icons_;

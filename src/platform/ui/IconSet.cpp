@@ -128,6 +128,16 @@ IconShape readShape(const Json& j) {
         if (!it->is_boolean()) throw Damaged{"\"turns\" is not true or false"};
         s.turns = it->get<bool>();
     }
+    if (const auto it = j.find("tone"); it != j.end()) {
+        static const std::map<std::string, IconShape::Tone> tones{{"text", IconShape::Tone::Text},
+                                                                  {"face", IconShape::Tone::Face},
+                                                                  {"outline", IconShape::Tone::Outline},
+                                                                  {"shadow", IconShape::Tone::Shadow}};
+        const auto tone = it->is_string() ? tones.find(it->get<std::string>()) : tones.end();
+        if (tone == tones.end()) throw Damaged{"\"tone\" is not \"text\", \"face\", \"outline\" or \"shadow\""};
+        if (j.contains("color")) throw Damaged{"a shape has both a \"color\" and a \"tone\""};
+        s.tone = tone->second;
+    }
     if (const auto it = j.find("color"); it != j.end()) {
         Color c;
         try {

@@ -21,9 +21,13 @@ struct IconShape {
     float width = 0.0f;   // a ring's, line's or arc's stroke; a rect with one is a frame
     float angle = 0.0f;   // a rect turned about its centre, degrees clockwise
     float soft = 0.0f;    // an edge blurred this wide (a shadow)
-    std::optional<Color> color;  // its own colour; without one it takes the icon's tint
-    float shade = 1.0f;          // the tint darkened (< 1) or lit (> 1)
-    float alpha = 1.0f;          // the tint's opacity
+    // Which colour of the widget's look it takes, when it has none of its own: the foreground
+    // (a label's colour, by default), or the face, outline or shadow of the role it is drawn in.
+    enum class Tone { Text, Face, Outline, Shadow };
+    Tone tone = Tone::Text;
+    std::optional<Color> color;  // its own colour, whatever the look
+    float shade = 1.0f;          // its tone darkened (< 1) or lit (> 1)
+    float alpha = 1.0f;          // its colour's opacity
     bool turns = false;          // turned about the icon's centre with the widget it shows (a wheel's marker)
     // A polygon cut into triangles: corner indices in threes, and for each triangle the bits of
     // its edges (i to i+1) that lie on the outline.
