@@ -75,6 +75,8 @@ TEST(UiTheme, DamagedInputIsNamedAndLeavesWhatItWouldHaveChangedAsItWas) {
          "themes.plain.primery: no such role", nullptr},
         {"a shadow's offset of one number", R"({"themes": {"plain": {"knob": {"shadow": {"offset": [1]}}}, "highContrast": {}}})",
          "themes.plain.knob.shadow.offset: expected [x, y]", nullptr},
+        {"a card solid as a number", R"({"themes": {"plain": {}, "highContrast": {"card": {"opaque": 1}}}})",
+         "themes.highContrast.card.opaque: expected true or false", nullptr},
         {"an unknown theme", R"({"themes": {"plain": {}, "highContrast": {}, "dark": {}}})", "themes.dark: no such theme", nullptr},
         {"no high-contrast theme", R"({"themes": {"plain": {"neutral": {"face": "#000000"}}}})",
          "themes.highContrast: missing; high contrast draws the UI in the plain theme",
@@ -128,6 +130,8 @@ TEST(UiTheme, TheGameThemeReadsWholeAndHighContrastIsStrong) {
         EXPECT_GT(r.outlineWidth, 0.0f) << name;
         EXPECT_GE(contrast(r.face, r.outline), 7.0) << name;
     }
+    EXPECT_TRUE(parsed.highContrast.role("card").opaque);
+    EXPECT_FALSE(parsed.plain.role("card").opaque);
     EXPECT_NE(parsed.plain.role("danger").face, parsed.highContrast.role("danger").face);
 }
 
@@ -229,8 +233,9 @@ TEST_F(ThemedPainting, AButtonIsDrawnInTheRoleItNamesWhateverItIsCalled) {
 }
 
 // A panel with no colour of its own is a card; one given white (the city page's backdrop once
-// the city opens) is white, not the card it would be by default.
-TEST_F(ThemedPainting, APanelGivenWhiteIsWhite) {
+// the city opens) is white, not the card it would be by default, and one given a see-through
+// colour is drawn in it, solid in high contrast.
+TEST_F(ThemedPainting, APanelGivenAColourKeepsItSolidInHighContrast) {
     auto panel = [&](const std::string& name, float x) -> pk::SceneObject& {
         pk::SceneObject& o = pk::create(name, canvas);
         auto& r = o.add<pk::RectTransform>();
@@ -244,8 +249,15 @@ TEST_F(ThemedPainting, APanelGivenWhiteIsWhite) {
     pk::SceneObject& card = panel("Card", 0);
     pk::SceneObject& bg = panel("Bg", 400);
     bg.get<pk::Image>()->setColor(Color::white());
+    pk::SceneObject& own = panel("Dialog", 800);
+    own.get<pk::Image>()->setColor(Color{0.1f, 0.2f, 0.3f, 0.8f});
     EXPECT_TRUE(near(painted(card), plain.role("card").face));
     EXPECT_TRUE(near(painted(bg), Color::white()));
+    EXPECT_TRUE(near(painted(own), Color{0.1f, 0.2f, 0.3f, 0.8f}));
+    // High contrast's cards are solid: a card's own colour keeps its hue and loses its see-through.
+    pk::Appearance::setHighContrast(true);
+    EXPECT_TRUE(near(painted(card), high.role("card").face));
+    EXPECT_TRUE(near(painted(own), Color{0.1f, 0.2f, 0.3f, 1.0f}));
 }
 
 // The settings switch restyles the screen shown now: the next frame paints the high-contrast

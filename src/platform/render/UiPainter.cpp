@@ -190,14 +190,21 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
         const bool given = image->colorGiven();
         const bool themed = !given && (panel || !image->sprite().empty() || !image->role.empty());
         const UiRole& look = theme.role(!image->role.empty() ? image->role : panel ? "card" : "picture");
-        const Color c = themed ? look.face : image->color();
+        Color c = themed ? look.face : image->color();
         ScreenRect shown = r;
         if (image->fillAmount() < 1.0f) shown.w = r.w * image->fillAmount();
         const bool fullScreen = r.w >= layout.screen().x * 0.95f && r.h >= layout.screen().y * 0.95f;
-        const float imageRadius = fullScreen ? 0.0f : theme.role("card").radiusFor(shortSide, s);
-        if (image->shadow || (panel && !fullScreen && c.a > 0.5f)) shadowUnder(pass, r, theme.role("card"), imageRadius, s);
+        const UiRole& cardLook = theme.role("card");
+        const float imageRadius = fullScreen ? 0.0f : cardLook.radiusFor(shortSide, s);
+        // A card lifted off what is behind it (a panel, a dialog's card); a backdrop over the
+        // whole screen is none.
+        const bool lifted = (panel || image->shadow) && !fullScreen && c.a > 0.5f;
+        // A theme of solid cards draws a card's own colour solid, its hue kept.
+        if (lifted && given && cardLook.opaque) c.a = 1.0f;
+        if (image->shadow || lifted) shadowUnder(pass, r, cardLook, imageRadius, s);
         pass.box(shown, c, imageRadius, 1.0f, panel ? 0.0f : 0.06f);
         if (themed && !fullScreen) outlineOf(pass, shown, look, imageRadius, s);
+        else if (lifted) outlineOf(pass, shown, cardLook, imageRadius, s);
         // A short caption stands for the sprite (a countdown's number); a labelled box keeps its text.
         if (!image->caption().empty() && !text && r.h > 8)
             pass.text(image->caption(), r, r.h * 0.7f, theme.role("text").text, UiPass::Align::Centre, false);

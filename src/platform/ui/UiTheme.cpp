@@ -73,6 +73,10 @@ UiRole role(const Json& value, const std::string& at, UiRole r) {
         else if (k == "radius") r.radius = number(*it, where, 0, 1);
         else if (k == "radiusMax") r.radiusMax = number(*it, where, 0, 1000);
         else if (k == "shadow") r.shadow = shadow(*it, where, r.shadow);
+        else if (k == "opaque") {
+            if (!it->is_boolean()) throw BadField(where + ": expected true or false");
+            r.opaque = it->get<bool>();
+        }
         else throw BadField(where + ": unknown field");
     }
     return r;

@@ -28,6 +28,8 @@ struct UiRole {
     float radius = 0.22f;       // a share of the shorter side
     float radiusMax = 0.0f;     // in reference units; 0 for no cap
     UiShadow shadow;
+    // A card's own colour drawn solid in this role's theme (the hue kept): nothing shows through.
+    bool opaque = false;
 
     // The corner radius in pixels for a box of this short side at `scale` pixels a unit.
     float radiusFor(float shortSide, float scale) const;
@@ -41,7 +43,7 @@ struct UiThemes;
 //
 // The file holds {"themes": {"plain": {role: {field: value}}, "highContrast": {...}}}. A role's
 // fields are "face", "text", "outline", "pressed" (colours), "outlineWidth",
-// "radius", "radiusMax" (numbers) and "shadow" ({"offset": [x, y], "softness": n, "color": c}).
+// "radius", "radiusMax" (numbers), "opaque" (true or false) and "shadow" ({"offset": [x, y], "softness": n, "color": c}).
 // The plain theme's roles start from the built-in look and the high-contrast theme's from the
 // plain theme's, so each names only what it changes; a damaged field, role or file is logged
 // and leaves what it would have changed as it was.
