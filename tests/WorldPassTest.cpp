@@ -136,6 +136,35 @@ TEST_F(WorldPassScene, AHiddenVisualIsLeftOutUntilShownAgain) {
     EXPECT_NO_THROW(instanceOf(b));
 }
 
+TEST_F(WorldPassScene, TheStillShapesAreBakedOnlyWhenTheyChangeAndAShapeThatKeepsMovingIsLeftOut) {
+    auto box = [](const char* name, pk::Vec3 at, pk::Vec3 size) -> pk::SceneObject& {
+        auto& o = pk::create(name);
+        o.add<pk::Visual>(pk::MeshKind::Box, size, pk::Material{});
+        o.transform().setPosition(at);
+        return o;
+    };
+    box("Floor", pk::Vec3(0, -0.5f, 0), pk::Vec3(40, 1, 40));
+    box("Wall", pk::Vec3(5, 0.5f, 0), pk::Vec3(0.4f, 1, 20));
+    auto& arm = box("Arm", pk::Vec3(-5, 1, 0), pk::Vec3(0.2f, 0.2f, 4));
+    car("A", "coupe");
+    pass.gather(engine);
+    EXPECT_EQ(pass.stillBakes(), 1);
+    EXPECT_EQ(pass.stillShapes().size(), 3u) << "floor, wall and arm; not the car";
+    for (int i = 0; i < 40; ++i) pass.gather(engine);
+    EXPECT_EQ(pass.stillBakes(), 1) << "nothing changed";
+    // Moved once (a piece placed after it was made): baked again where it is now, at most
+    // twice a second; moved again, it counts as moving and is left out.
+    arm.transform().setPosition(pk::Vec3(-6, 1, 0));
+    for (int i = 0; i < 40; ++i) pass.gather(engine);
+    EXPECT_EQ(pass.stillBakes(), 2);
+    EXPECT_EQ(pass.stillShapes().size(), 3u);
+    arm.transform().setPosition(pk::Vec3(-7, 1, 0));
+    pass.gather(engine);
+    EXPECT_EQ(pass.stillBakes(), 3) << "a shape gone is baked out at once";
+    EXPECT_EQ(pass.stillShapes().size(), 2u);
+    EXPECT_LT(pass.stillOcclusion().openAt(4.75f, 0), 0.8f) << "the floor at the wall's foot";
+}
+
 TEST_F(WorldPassScene, TheCameraIsTheLiveMainCameraOfTheHighestDepth) {
     auto camera = [&](const char* name, float depth, float fov, pk::Vec3 at) -> pk::SceneObject& {
         auto& o = pk::create(name);

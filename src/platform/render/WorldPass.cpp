@@ -91,13 +91,6 @@ void filterSmoothly() {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-std::uint64_t mixed(std::uint64_t key, const glm::mat4& m) {
-    // FNV-1a over the matrix's bytes.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(glm::value_ptr(m));
-    for (std::size_t i = 0; i < sizeof(glm::mat4); ++i) key = (key ^ bytes[i]) * 1099511628211ull;
-    return key;
-}
-
 WorldInstance instanceOf(const Visual& v) {
     const Transform& t = v.object().transform();
     glm::mat4 m = glm::translate(glm::mat4(1.0f), t.drawnPosition()) * glm::mat4_cast(t.drawnRotation());
@@ -357,21 +350,26 @@ void WorldPass::gather(Engine&) {
         Cached& c = cache_[i];
         if (c.generation == entries[i].generation && entries[i].visual) continue;
         release(c);
+        stillDirty_ = stillDirty_ || c.still;
         c = Cached{};
         c.generation = entries[i].generation;
     }
-    std::vector<StaticOcclusion::Shape> still;
-    std::uint64_t stillKey = 14695981039346656037ull;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Visual* v = entries[i].visual.get();
-        if (!v || v->hidden()) continue;
         Cached& c = cache_[i];
+        if (!v || v->hidden()) {
+            stillDirty_ = stillDirty_ || c.still;
+            c.still = false;
+            continue;
+        }
         const Transform& t = v->object().transform();
         const std::uint64_t tv = t.version();
         // A pose blending between physics steps is drawn somewhere new each frame.
         if (c.visualVersion != v->version() || c.transformVersion != tv || t.blending() || v->wheelBlending()) {
             const WorldInstance made = instanceOf(*v);
+            const bool moved = made.model != c.instance.model || made.mesh != c.instance.mesh;
             if (c.visualVersion != ~0ull && made.model != c.instance.model) ++c.remade;
+            stillDirty_ = stillDirty_ || (c.still && moved);
             c.instance = made;
             c.instance.meshId = sharedMesh(v->mesh(), isCarPart(v->mesh()) ? v->model() : std::string());
             c.visualVersion = v->version();
@@ -381,12 +379,11 @@ void WorldPass::gather(Engine&) {
         if (c.dentVersion != v->dentVersion()) dent(*v, c);
         if (c.dentedMesh >= 0) c.instance.meshId = c.dentedMesh;
         instances_.push_back(c.instance);
-        if (c.remade < 2 && !t.blending() && stillCandidate(c.instance)) {
-            still.push_back({c.instance.model, c.instance.mesh});
-            stillKey = mixed(stillKey, c.instance.model) ^ static_cast<std::uint64_t>(c.instance.mesh);
-        }
+        const bool still = c.remade < 2 && !t.blending() && stillCandidate(c.instance);
+        stillDirty_ = stillDirty_ || still != c.still;
+        c.still = still;
     }
-    gatherStill(still, stillKey);
+    gatherStill();
     std::stable_sort(instances_.begin(), instances_.end(), [](const WorldInstance& a, const WorldInstance& b) {
         if (a.translucent != b.translucent) return !a.translucent;
         if (a.meshId != b.meshId) return a.meshId < b.meshId;
@@ -395,15 +392,19 @@ void WorldPass::gather(Engine&) {
     makeBatches();
 }
 
-void WorldPass::gatherStill(const std::vector<StaticOcclusion::Shape>& shapes, std::uint64_t key) {
+void WorldPass::gatherStill() {
     ++framesSinceBake_;
-    // At most twice a second, so a pile of barriers knocked over one by one costs a few bakes.
-    if (key == stillKey_ || (framesSinceBake_ < 30 && shapes.size() == stillCount_)) return;
-    stillCount_ = shapes.size();
-    stillKey_ = key;
+    if (!stillDirty_) return;
+    std::vector<StaticOcclusion::Shape> shapes;
+    for (const Cached& c : cache_)
+        if (c.still) shapes.push_back({c.instance.model, c.instance.mesh});
+    // At most twice a second while the same shapes move, so a pile of barriers knocked over
+    // one by one costs a few bakes; at once when shapes come or go (a level's load).
+    if (framesSinceBake_ < 30 && shapes.size() == stillShapes_.size()) return;
+    stillDirty_ = false;
     framesSinceBake_ = 0;
-    stillShapes_ = shapes;
-    still_ = StaticOcclusion::bake(shapes);
+    stillShapes_ = std::move(shapes);
+    still_ = StaticOcclusion::bake(stillShapes_);
     stillUploaded_ = false;
     ++stillBakes_;
 }

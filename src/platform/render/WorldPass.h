@@ -120,6 +120,7 @@ private:
         std::uint64_t dentVersion = ~0ull;
         int dentedMesh = -1;                // this body's own shape once dented
         int remade = 0;                     // times its instance changed after it was first made
+        bool still = false;                 // among the still shapes baked
         std::vector<std::uint32_t> nearest;  // per shape vertex: the nearest shell vertex at rest
         WorldInstance instance;
     };
@@ -149,7 +150,7 @@ private:
     void makeCarShade();
     // The still shapes baked again when they changed; a shape that moved twice (a barrier
     // knocked over, a boom arm) counts as moving and is left out from then on.
-    void gatherStill(const std::vector<StaticOcclusion::Shape>& shapes, std::uint64_t key);
+    void gatherStill();
     void uploadStill();
     void setStillUniforms(const ShaderProgram& program);
     // The sun's map remade at the quality's size when that changed.
@@ -173,8 +174,7 @@ private:
     GLuint shadowFbo_ = 0, shadowMap_ = 0, noise_ = 0;
     StaticOcclusion still_;
     std::vector<StaticOcclusion::Shape> stillShapes_;  // what it was baked from
-    std::uint64_t stillKey_ = 0;
-    std::size_t stillCount_ = 0;
+    bool stillDirty_ = false;  // a still shape came, went or moved since the bake
     int stillBakes_ = 0, framesSinceBake_ = 1 << 20;
     bool stillUploaded_ = false;
     GLuint stillMap_ = 0;
