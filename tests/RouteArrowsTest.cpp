@@ -148,7 +148,7 @@ TEST_F(BayNumbers, TheBayIsNumberedWithTheLevelsNumberInPaint) {
     const struct {
         int scene;
         std::size_t segments;  // seven-segment bars of its digits
-    } cases[] = {{1, 2}, {17, 2 + 3}, {scenes::kMainLevels + 1 + 8, 7}};  // "1", "17", practice "8"
+    } cases[] = {{1, 2}, {17, 2 + 3}, {16, 2 + 6}, {scenes::kMainLevels + 1 + 8, 7}};  // "1", "17", "16", practice "8"
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
         launch(c.scene);
@@ -160,6 +160,14 @@ TEST_F(BayNumbers, TheBayIsNumberedWithTheLevelsNumberInPaint) {
         EXPECT_TRUE(number->getAllInChildren<pk::Collider>(true).empty()) << "nothing to touch";
         // In the half of the bay the car drives in from.
         EXPECT_LT(number->transform().localPosition().z, -1.0f);
+        // Inside the yellow outline (2.9 m either way from the middle, level 16's kerbside
+        // lines run to 4), and clear of the heading arrow (1.7) where the level has one.
+        const bool arrow = engine->findPath("ParkingArea/HeadingArrow") != nullptr;
+        for (const pk::Visual* v : looks) {
+            const float z = number->transform().localPosition().z + v->offset().z;
+            EXPECT_LT(std::abs(z) + v->size().z * 0.5f, 2.9f);
+            if (arrow) EXPECT_GT(std::abs(z) - v->size().z * 0.5f, 1.7f);
+        }
     }
     launch(scenes::kCityIndex);
     frames(1);

@@ -83,17 +83,24 @@ std::optional<int> levelNumber() {
     return index <= kMainLevels + 1 ? index : index - kMainLevels - 1;
 }
 
+// The target bay's yellow outline: a car's size, whatever the length of the bay's lines.
+const pk::Vec3 kTargetOutline(2.8f, kPaintThickness, 5.8f);
+// The heading arrow painted along the middle of a bay whose rule tests the heading.
+const pk::Vec3 kHeadingArrow(1.5f, kPaintThickness, 3.4f);
+
 // The bay carries the level's number, painted across the end a driver comes in from so that
-// it reads upright on the way in.
-void numberBay(pk::SceneObject& parking, const LevelDescription& level, float floor) {
+// it reads upright on the way in: inside the yellow outline (a kerbside bay's lines run
+// further), and short of the heading arrow where there is one.
+void numberBay(pk::SceneObject& parking, const LevelDescription& level, float floor, bool arrow) {
     const std::optional<int> number = levelNumber();
     if (!number) return;
-    const Bay& bay = level.parking.bay;
+    const float end = std::min(level.parking.bay.length, kTargetOutline.z) * 0.5f;
     const bool inFromBack = std::abs(std::remainder(entryHeading(level) - level.parking.pose.rotation.y, 360.0f)) < 90.0f;
     const float in = inFromBack ? -1.0f : 1.0f;
-    constexpr float kHeight = 1.1f;
-    pk::SceneObject& n = paintNumber(parking, *number, pk::Vec3(0.0f, floor, in * (bay.length * 0.5f - 0.25f - kHeight * 0.5f)),
-                                     kHeight, "bayNumber");
+    const float margin = arrow ? 0.15f : 0.25f;
+    const float height = arrow ? std::min(1.1f, end - kHeadingArrow.z * 0.5f - 2.0f * margin) : 1.1f;
+    pk::SceneObject& n =
+        paintNumber(parking, *number, pk::Vec3(0.0f, floor, in * (end - margin - height * 0.5f)), height, "bayNumber");
     // Turned with the way in, so its top is the end away from the driver coming in.
     if (!inFromBack) n.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, 180.0f, 0.0f)));
 }
@@ -104,7 +111,7 @@ void numberBay(pk::SceneObject& parking, const LevelDescription& level, float fl
 // must be; the paint shows the player where the whole car goes.
 void paintBay(pk::SceneObject& parking, const LevelDescription& level) {
     const ParkingArea& area = level.parking;
-    const pk::Vec3 bay(2.8f, kPaintThickness, 5.8f);
+    const pk::Vec3 bay = kTargetOutline;
     const float floor = -area.size.y * 0.5f + kPaintLift;
     addVisual(parking, pk::MeshKind::BayLines, bay, "targetBay", pk::Vec3(0.0f, floor, 0.0f)).setCastsShadow(false);
     // Filled as well as outlined: told from the plain bays' bare outlines by its shape, not
@@ -113,15 +120,15 @@ void paintBay(pk::SceneObject& parking, const LevelDescription& level) {
     fill.isStatic = true;
     fill.transform().setLocalPosition(pk::Vec3(0.0f, floor, 0.0f));
     addVisual(fill, pk::MeshKind::Box, bay * pk::Vec3(0.94f, 0.5f, 0.96f), "targetBayFill").setCastsShadow(false);
-    numberBay(parking, level, floor + kPaintThickness);
     const std::optional<float> heading =
         CarController::parkingHeading(pk::Engine::current().activeSceneIndex());
+    numberBay(parking, level, floor + kPaintThickness, heading.has_value());
     if (!heading) return;
     auto& arrow = pk::create("HeadingArrow", &parking);
     arrow.isStatic = true;
     arrow.transform().setLocalPosition(pk::Vec3(0.0f, floor + kPaintThickness, 0.0f));
     arrow.transform().setRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, *heading, 0.0f)));
-    addVisual(arrow, pk::MeshKind::Arrow, pk::Vec3(1.5f, kPaintThickness, 3.4f), "arrow").setCastsShadow(false);
+    addVisual(arrow, pk::MeshKind::Arrow, kHeadingArrow, "arrow").setCastsShadow(false);
 }
 
 // The park is measured against the painted bay, not the small pad the win rule tests.
