@@ -186,7 +186,9 @@ void main() {
     // not a car's roof over it), and by the cars over it; a side (walls, kerbs, containers,
     // car sides, tyres) by the floor a little in front of its face.
     vec2 still = stillAt(vWorld.xz + (level ? vec2(0.0) : n.xz * (uStillCell * 1.5)));
-    float onFloor = 1.0 - smoothstep(0.1, 0.3, abs(vWorld.y - still.g));
+    // Not above it, rather than at it: where a wall's top meets the floor in the grid, the
+    // height read between the two cells is above the floor.
+    float onFloor = 1.0 - smoothstep(0.1, 0.3, vWorld.y - still.g);
     float occlusion = level ? (n.y > 0.0 ? mix(1.0, still.r * carShadeAt(vWorld.xz), onFloor) : 1.0) : footOpen(vWorld.y - still.g);
 
     vec3 l = -uSun;
