@@ -178,15 +178,6 @@ float UiRole::radiusFor(float shortSide, float scale) const {
     return radiusMax > 0.0f ? std::min(r, radiusMax * scale) : r;
 }
 
-const std::vector<std::string>& UiTheme::roleNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& [name, r] : builtIn().roles_) out.push_back(name);
-        return out;
-    }();
-    return names;
-}
-
 const UiRole& UiTheme::role(const std::string& name) const {
     if (const auto it = roles_.find(name); it != roles_.end()) return it->second;
     static std::set<std::string> told;

@@ -42,22 +42,20 @@ struct UiThemes;
 // "neutral" for the rest); the painter's own surfaces ("card", "track"...) are roles too.
 //
 // The file holds {"themes": {"plain": {role: {field: value}}, "highContrast": {...}}}. A role's
-// fields are "face", "text", "outline", "pressed" (colours), "outlineWidth",
-// "radius", "radiusMax" (numbers), "opaque" (true or false) and "shadow" ({"offset": [x, y], "softness": n, "color": c}).
+// fields are "face", "text", "outline", "pressed" (colours), "outlineWidth", "radius",
+// "radiusMax" (numbers), "opaque" (true or false) and "shadow" ({"offset": [x, y],
+// "softness": n, "color": c}).
 // The plain theme's roles start from the built-in look and the high-contrast theme's from the
 // plain theme's, so each names only what it changes; a damaged field, role or file is logged
 // and leaves what it would have changed as it was.
 class UiTheme {
 public:
-    // Every role the painter draws with; a theme holds all of them.
-    static const std::vector<std::string>& roleNames();
-
     bool has(const std::string& name) const { return roles_.count(name) != 0; }
     // The role `name`; an unknown name (logged once) reads as "neutral".
     const UiRole& role(const std::string& name) const;
     UiRole& edit(const std::string& name) { return roles_[name]; }
 
-    // Today's look, the one a missing or damaged file falls back to.
+    // The game's plain look, the one a missing or damaged file falls back to.
     static const UiTheme& builtIn();
 
     using Parse = UiThemes;
