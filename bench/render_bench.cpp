@@ -205,43 +205,130 @@ void BM_RendererSubmitMenuNoDriver(benchmark::State& state) { submitCounted(stat
 
 enum class Scaling { Dynamic, FixedHigh };
 
-// Submission and rasterisation: what a frame costs the player on software GL, on the medium
-// preset with the dynamic scale on (as a player's game starts), or on the high preset at a
-// fixed 100% (the floor it is set against). The frames before the timed ones let a dynamic
-// scale settle. The median frame goes to the summary.
-void wholeFrame(benchmark::State& state, const char* scene, int width, int height, Scaling scaling) {
+// One game drawing whole frames at a size, each a frame of play drawn, shown and waited for,
+// on the medium preset with the dynamic scale on (as a player's game starts) or on the high
+// preset at a fixed 100% (the floor it is set against).
+struct WholeFrames {
     Drawn game;
-    if (!game.open(scene, width, height)) {
-        state.SkipWithError("no window with GL (needs Mesa's EGL)");
-        return;
+    int width = 0;
+
+    bool open(const char* scene, int w, int h, Scaling scaling) {
+        width = w;
+        if (!game.open(scene, w, h)) return false;
+        pk::RenderQuality::set(scaling == Scaling::Dynamic ? pk::QualityChoice{pk::QualityPreset::Medium, 1.0f, true}
+                                                           : pk::QualityChoice{pk::QualityPreset::High, 1.0f, false});
+        return true;
     }
-    pk::RenderQuality::set(scaling == Scaling::Dynamic ? pk::QualityChoice{pk::QualityPreset::Medium, 1.0f, true}
-                                                       : pk::QualityChoice{pk::QualityPreset::High, 1.0f, false});
-    auto frame = [&game] {
+    // One frame; its milliseconds.
+    double frame() {
+        const auto begin = std::chrono::steady_clock::now();
         game.step();
         game.renderer->render();
         pk::gl.Finish();
         game.renderer->present();
-    };
-    for (int i = 0; i < 90; ++i) frame();
+        (game.renderer->lastFrame().drawCalls > 0 ? drawn : empty)++;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    }
+    float share() const { return game.renderer->dynamicScale().budgetShare(); }
+    // Frames until the dynamic scale has held its share for a second of them (at least 90
+    // frames, at most 600): on a loaded machine it takes a few steps to find its share.
+    void settle() {
+        double held = 0.0;
+        float last = share();
+        for (int i = 0; i < 600 && (i < 90 || held < 1000.0); ++i) {
+            const double ms = frame();
+            held = share() == last ? held + ms : 0.0;
+            last = share();
+        }
+        drawn = empty = 0;
+    }
+    // Timed frames: their median, with the share's steps among them counted.
+    double timed(int frames, std::vector<double>& times) {
+        float last = share();
+        for (int i = 0; i < frames; ++i) {
+            times.push_back(frame());
+            if (share() != last) ++steps, last = share();
+            if (std::getenv("PARKLINE_BENCH_FRAMES"))
+                std::fprintf(stderr, "%d wide: %.1f ms, share %.3f\n", width, times.back(), static_cast<double>(share()));
+        }
+        return median(times);
+    }
+    // What the frames showed, as Drawn::check, and the window's width.
+    bool check(benchmark::State& state) {
+        game.check(state, drawn, empty);
+        return bench::require(state, static_cast<int>(game.window.drawableSize().x) == width,
+                              "the window is " + std::to_string(width) + " wide");
+    }
     long drawn = 0, empty = 0;
+    int steps = 0;
+};
+
+// The frames before the timed ones let a dynamic scale settle. The median frame goes to the
+// summary.
+void wholeFrame(benchmark::State& state, const char* scene, int width, int height, Scaling scaling) {
+    WholeFrames run;
+    if (!run.open(scene, width, height, scaling)) {
+        state.SkipWithError("no window with GL (needs Mesa's EGL)");
+        return;
+    }
+    run.settle();
     std::vector<double> times;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        frame();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-        (game.renderer->lastFrame().drawCalls > 0 ? drawn : empty)++;
+        times.push_back(run.frame());
+        if (std::getenv("PARKLINE_BENCH_FRAMES")) std::fprintf(stderr, "%d wide: %.1f ms, share %.3f\n", width, times.back(), static_cast<double>(run.share()));
     }
-    game.check(state, drawn, empty);
-    bench::require(state, static_cast<int>(game.window.drawableSize().x) == width, "the window is " + std::to_string(width) + " wide");
+    run.check(state);
     const double ms = median(times);
-    state.counters["draw_calls"] = game.renderer->lastFrame().drawCalls;
+    state.counters["draw_calls"] = run.game.renderer->lastFrame().drawCalls;
     state.counters["median_frame_ms"] = ms;
-    state.counters["world_scale"] = game.renderer->lastFrame().scale;
+    state.counters["world_scale"] = run.game.renderer->lastFrame().scale;
+    state.counters["budget_share"] = run.share();
     const std::string key = std::string(scene) + " " + std::to_string(width) + "x" + std::to_string(height) +
                             (scaling == Scaling::Dynamic ? " dynamic" : " high at 100%");
     figures()["frame " + key + " ms"] = ms;
 }
+
+// The dynamic scale's ratio so that the machine's load drifting between two runs does not
+// decide it: three pairs of runs of the city, 1280x720 and then 2520x1080, each settled and
+// then 120 frames timed; each pair's ratio of medians, and their median to the summary.
+// Checked as each run: frames of play drawn, the share held through the timed frames.
+void BM_WholeFrameCityDynamicRatio(benchmark::State& state) {
+    std::vector<double> ratios, small, large;
+    int steps = 0;
+    float shares[2] = {0.0f, 0.0f};
+    for (auto _ : state) {
+        for (int pair = 0; pair < 3; ++pair) {
+            double ms[2] = {0.0, 0.0};
+            for (int k = 0; k < 2; ++k) {
+                WholeFrames run;
+                if (!run.open(kCity, k == 0 ? 1280 : 2520, k == 0 ? 720 : 1080, Scaling::Dynamic)) {
+                    state.SkipWithError("no window with GL (needs Mesa's EGL)");
+                    return;
+                }
+                run.settle();
+                std::vector<double> times;
+                ms[k] = run.timed(120, times);
+                if (!run.check(state)) return;
+                steps += run.steps;
+                shares[k] = run.share();
+            }
+            small.push_back(ms[0]);
+            large.push_back(ms[1]);
+            ratios.push_back(ms[1] / ms[0]);
+        }
+    }
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_lowest"] = *low;
+    state.counters["ratio_highest"] = *high;
+    state.counters["median_frame_ms_1280x720"] = median(small);
+    state.counters["median_frame_ms_2520x1080"] = median(large);
+    state.counters["last_share_1280x720"] = shares[0];
+    state.counters["last_share_2520x1080"] = shares[1];
+    state.counters["share_steps_timed"] = steps;
+    figures()["city dynamic ratio, 3 pairs"] = median(ratios);
+}
+
 void BM_WholeFrameLevel3At1280x720(benchmark::State& state) { wholeFrame(state, kBusy, 1280, 720, Scaling::Dynamic); }
 void BM_WholeFrameCityAt1280x720(benchmark::State& state) { wholeFrame(state, kCity, 1280, 720, Scaling::Dynamic); }
 void BM_WholeFrameCityAt2520x1080(benchmark::State& state) { wholeFrame(state, kCity, 2520, 1080, Scaling::Dynamic); }
@@ -406,6 +493,7 @@ BENCHMARK(BM_RendererSubmitMenuNoDriver)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_WholeFrameLevel3At1280x720)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_WholeFrameCityAt1280x720)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_WholeFrameCityAt2520x1080)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_WholeFrameCityDynamicRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WholeFrameCityAt1280x720HighFixed)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_WholeFrameCityAt2520x1080HighFixed)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_StillOcclusionBake)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -435,10 +523,11 @@ void printSummary() {
                     1e3 / small->second, 1e3 / large->second);
         const double ratio = large->second / small->second;
         if (std::string(kind) == " dynamic")
-            std::printf("  %-52s %9.3f     (at most 1.3) %s\n", "city 2520x1080 / 1280x720, dynamic", ratio, ratio <= 1.3 ? "ok" : "OVER");
+            std::printf("  %-52s %9.3f     (one pair of runs)\n", "city 2520x1080 / 1280x720, dynamic", ratio);
         else
             std::printf("  %-52s %9.3f\n", "city 2520x1080 / 1280x720, high at 100%", ratio);
     }
+    show("city dynamic ratio, 3 pairs", 1.3, "");
     show("worst frame from the splash ms", 50.0, "ms");
     show("worst frame in level 1's first 3 s ms", 50.0, "ms");
     if (f.count("median frame from the splash ms"))

@@ -151,6 +151,14 @@ TEST(DynamicScaleTest, HoldsTheWorldToItsBudgetAndFollowsLateFrames) {
     for (int i = 0; i < 60; ++i) dynamic.frameTook(1.0);  // stalls: not a frame rate
     for (int i = 0; i < 600; ++i) dynamic.frameTook(i % 10 == 0 ? 0.2 : 1.0 / 60.0);  // a compile's stall now and then
     EXPECT_FLOAT_EQ(dynamic.budgetShare(), 1.0f);
+    // Half a second of another program's load between frames in time moves nothing.
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int i = 0; i < 15; ++i) dynamic.frameTook(0.04);
+        for (int i = 0; i < 60; ++i) dynamic.frameTook(1.0 / 60.0);
+    }
+    EXPECT_FLOAT_EQ(dynamic.budgetShare(), 1.0f) << "a lone late half second";
+    for (int i = 0; i < 60; ++i) dynamic.frameTook(0.02 * 1.1);
+    EXPECT_LT(dynamic.budgetShare(), 1.0f) << "a second late in a row lowers it";
     for (int i = 0; i < 600; ++i) dynamic.frameTook(0.05);
     EXPECT_FLOAT_EQ(dynamic.budgetShare(), 0.5f) << "late frames halve the budget at most";
     EXPECT_FLOAT_EQ(dynamic.scale({1280, 720}, held), std::sqrt(0.5f));

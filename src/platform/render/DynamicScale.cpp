@@ -41,7 +41,11 @@ void DynamicScale::frameTook(double seconds) {
     const double typical = recent_[recent_.size() / 2];
     recent_.clear();
     windowSeconds_ = 0.0;
-    if (typical > kLate && share_ > kLeastShare) {
+    // Lowered from the second late window in a row on: half a second of another program's
+    // load (a build, a backup) is not the device being too slow, and a share lowered on it
+    // would hold for seconds.
+    lateWindows_ = typical > kLate ? lateWindows_ + 1 : 0;
+    if (lateWindows_ >= 2 && share_ > kLeastShare) {
         lateAt_ = share_;
         share_ = std::max(kLeastShare, share_ * kStepDown);
         sinceChange_ = 0.0;
@@ -58,6 +62,7 @@ void DynamicScale::reset() {
     recent_.clear();
     windowSeconds_ = 0.0;
     sinceChange_ = 0.0;
+    lateWindows_ = 0;
 }
 
 }  // namespace pk

@@ -22,7 +22,8 @@ public:
     float scale(Vec2 screen, const QualityChoice& choice) const;
     // The time a frame took, from one shown to the next; a stall of more than a quarter second
     // (a load, the background) is not the frame rate and is left out. Every half second the
-    // median frame decides a step.
+    // median frame decides a step: down from the second late one in a row
+    // on, up after one in time.
     void frameTook(double seconds);
     // The share of the preset's budget the frame times leave, 0.5 to 1.
     float budgetShare() const { return share_; }
@@ -34,6 +35,7 @@ private:
     std::vector<double> recent_;  // the frames' times since the last decision
     double windowSeconds_ = 0.0;
     double sinceChange_ = 0.0;
+    int lateWindows_ = 0;  // late decisions in a row
 };
 
 }  // namespace pk

@@ -4,6 +4,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -415,10 +416,28 @@ void WorldPass::uploadStill() {
     if (!stillMap_) gl.GenTextures(1, &stillMap_);
     gl.BindTexture(GL_TEXTURE_2D, stillMap_);
     // One open cell where nothing is baked, so the shader reads the sky as seen.
-    const float none[2] = {1.0f, StaticOcclusion::kNoFloor};
-    const bool empty = still_.empty();
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, empty ? 1 : still_.width(), empty ? 1 : still_.depth(), 0, GL_RG, GL_FLOAT,
-                  empty ? none : still_.cells().data());
+    std::vector<float> cells = {1.0f, StaticOcclusion::kNoFloor};
+    int w = 1, h = 1;
+    if (!still_.empty()) {
+        // Whole powers of two, the last column and row repeated out to them (as the edge's
+        // clamp reads them): software GL builds the lit program again for a texture of
+        // another shape, which a level's grid would otherwise be after the start-up's empty one.
+        w = static_cast<int>(std::bit_ceil(static_cast<unsigned>(still_.width())));
+        h = static_cast<int>(std::bit_ceil(static_cast<unsigned>(still_.depth())));
+        cells.assign(static_cast<std::size_t>(w) * h * 2, 0.0f);
+        for (int z = 0; z < h; ++z)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t from = (static_cast<std::size_t>(std::min(z, still_.depth() - 1)) * still_.width() +
+                                          static_cast<std::size_t>(std::min(x, still_.width() - 1))) * 2;
+                const std::size_t to = (static_cast<std::size_t>(z) * w + x) * 2;
+                cells[to] = still_.cells()[from];
+                cells[to + 1] = still_.cells()[from + 1];
+            }
+        stillFit_ = Vec2(static_cast<float>(still_.width()) / w, static_cast<float>(still_.depth()) / h);
+    } else {
+        stillFit_ = Vec2(1.0f);
+    }
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, w, h, 0, GL_RG, GL_FLOAT, cells.data());
     filterSmoothly();
 }
 
@@ -437,6 +456,7 @@ void WorldPass::setStillUniforms(const ShaderProgram& program) {
     else
         gl.Uniform4f(program.uniform("uStillArea"), from.x, from.y, 1.0f / span.x, 1.0f / span.y);
     gl.Uniform1f(program.uniform("uStillCell"), cell);
+    gl.Uniform2f(program.uniform("uStillFit"), stillFit_.x, stillFit_.y);
 }
 
 void WorldPass::makeBatches() {

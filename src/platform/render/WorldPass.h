@@ -177,6 +177,7 @@ private:
     bool stillDirty_ = false;  // a still shape came, went or moved since the bake
     int stillBakes_ = 0, framesSinceBake_ = 1 << 20;
     bool stillUploaded_ = false;
+    Vec2 stillFit_{1.0f};  // the share of the still map's texture the grid fills
     GLuint stillMap_ = 0;
     GLuint carShadeFbo_ = 0, carShadeMap_ = 0;
     Vec2 carShadeCorner_{0.0f};

@@ -3,6 +3,7 @@
 // the map so the cars' shades combine.
 uniform sampler2D uStill;  // the still shapes' floors: g their height
 uniform vec4 uStillArea;
+uniform vec2 uStillFit;    // the share of the map's texture the grid fills
 in vec2 vGround;
 flat in vec3 vCentre;
 flat in vec3 vX;
@@ -37,7 +38,7 @@ float faceShare(vec3 p, vec3 h, vec3 n) {
 void main() {
     // The floor's own height where it is baked (and lies under the body), else the car's.
     vec2 uv = (vGround - uStillArea.xy) * uStillArea.zw;
-    float baked = texture(uStill, uv).g;
+    float baked = texture(uStill, uv * uStillFit).g;
     bool inside = uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0;
     float floorY = inside && baked > vFloor - 1.0 && baked < vCentre.y ? baked : vFloor;
     vec3 lx = vX, ly = vY, lz = vZ;

@@ -12,6 +12,7 @@ uniform vec4 uCarShadeArea;    // the map's corner (x, z) and one over its side;
 uniform sampler2D uStill;      // the still shapes baked from above: r the sky a floor sees, g its height
 uniform vec4 uStillArea;       // the grid's corner (x, z) and one over its extents
 uniform float uStillCell;      // metres a cell
+uniform vec2 uStillFit;        // the share of the map's texture the grid fills
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
@@ -48,7 +49,7 @@ float shadowAt(vec3 n, float nl) {
 vec2 stillAt(vec2 xz) {
     vec2 uv = (xz - uStillArea.xy) * uStillArea.zw;
     if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return vec2(1.0, -1.0e4);
-    return texture(uStill, uv).rg;
+    return texture(uStill, uv * uStillFit).rg;
 }
 
 // A side `metres` over the floor in front of it: the share of its hemisphere that the floor
