@@ -111,7 +111,7 @@ IconShape readShape(const Json& j) {
     if (found->count ? at.size() != found->count : at.size() < 6 || at.size() % 2 != 0)
         throw Damaged{name + " takes " + (found->count ? std::to_string(found->count) + " numbers" : "three or more x, y pairs") +
                       ", not " + std::to_string(at.size())};
-    for (const Json& v : at) s.at.push_back(finite(v, name + "'s numbers"));
+    for (std::size_t i = 0; i < at.size(); ++i) s.at.push_back(finite(at[i], name + "'s number " + std::to_string(i)));
     s.radius = optional(j, "radius", 0.0f, true);
     s.width = optional(j, "width", 0.0f, true);
     s.angle = optional(j, "angle", 0.0f, false);
