@@ -24,6 +24,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 using namespace pk::ads;
@@ -381,7 +382,9 @@ TEST_F(AdsSdkTest, TheOverlayTakesTheGamesLookAndCountsTheRewardDown) {
         overlay.headline = &pk::create("Headline", &root).add<pk::Text>();
         pk::SceneObject& reward = pk::create("Reward", &root);
         overlay.rewardPanel = &reward;
-        overlay.countdown = &pk::create("Seconds", &reward).add<pk::Text>();
+        pk::SceneObject& seconds = pk::create("Seconds", &reward);
+        seconds.add<pk::Image>();
+        overlay.countdown = &seconds.add<pk::Text>();
         pk::create("Close", &root).add<pk::Button>();
     }});
     std::vector<std::string> journal;
@@ -399,7 +402,8 @@ TEST_F(AdsSdkTest, TheOverlayTakesTheGamesLookAndCountsTheRewardDown) {
         frame(0.1);
         if (shown.empty() || shown.back() != seconds.text()) shown.push_back(seconds.text());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"2", "1", "\xE2\x9C\x93"})) << "never 0 before the reward";
+    EXPECT_EQ(shown, (std::vector<std::string>{"2", "1", ""})) << "never 0 before the reward";
+    EXPECT_EQ(overlay->find("Reward/Seconds")->get<pk::Image>()->icon(), "tick") << "the earned reward's tick";
     EXPECT_EQ(overlay->childCount(), 3u) << "the look's close control is used, not a second one";
     EXPECT_TRUE(overlay->find("Close")->get<pk::Button>()->click());
     EXPECT_EQ(AdNetwork::showing(), std::nullopt);

@@ -114,13 +114,14 @@ TEST(IconSetTest, AHollowPolygonIsCutIntoTrianglesCoveringItExactly) {
     EXPECT_EQ(edges, 10);
 }
 
-// Every icon a screen file or the level's rig names is in the shipped icon file, which
+// Every icon a screen file or the code names is in the shipped icon file, which
 // reads without a complaint.
 TEST(IconSetTest, TheShippedFileHasEveryIconTheScreensName) {
     const std::size_t cursor = pk::Log::count();
     const pk::IconSet set = pk::IconSet::load(scenes::iconsPath());
     EXPECT_EQ(logSince(cursor), "");
-    std::set<std::string> named = {"point_down"};  // the first level's hand, made in code
+    // Named in code: the first level's hand, the advert's earned reward.
+    std::set<std::string> named = {"point_down", "tick"};
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
         if (j.is_object()) {
             const auto type = j.find("type");

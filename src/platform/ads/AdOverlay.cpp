@@ -7,6 +7,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/Image.h"
 
 namespace pk::ads {
 
@@ -19,9 +20,11 @@ void AdOverlay::present(const std::string& label) {
 void AdOverlay::showCountdown() {
     Text* t = countdown.get();
     if (!t || watchTime <= 0.0) return;
-    // Whole seconds left, rounded up so "0" never shows before the reward; then a tick.
+    // Whole seconds left, rounded up so "0" never shows before the reward; then the tick icon
+    // on the box the seconds sit on.
     const double left = std::max(0.0, watchTime - watched);
-    t->setText(told_ ? "\xE2\x9C\x93" : std::to_string(static_cast<long long>(std::ceil(left - 1e-9))));
+    t->setText(told_ ? "" : std::to_string(static_cast<long long>(std::ceil(left - 1e-9))));
+    if (Image* box = t->object().get<Image>()) box->setIcon(told_ ? "tick" : "");
 }
 
 void AdOverlay::update() {

@@ -19,7 +19,8 @@ public:
     double watchTime = 0.0;     // 0: nothing to earn
     double watched = 0.0;
     // Parts of the overlay's look, when it has them: what the advert is, and the seconds
-    // left to the reward inside the panel shown only for a rewarded advert.
+    // left to the reward inside the panel shown only for a rewarded advert (a picture on the
+    // same object shows the "tick" icon once it is earned).
     Ref<Text> headline;
     Ref<Text> countdown;
     Ref<SceneObject> rewardPanel;
