@@ -79,7 +79,6 @@ build_sdl() {
     [ -f "$prefix/lib/libSDL2.a" ] && return 0
     local src; src="$(ls -d "$deps"/src/libsdl2-*/ | head -1)"
     src="${src%/}"
-    [ -e "$prefix/include/SDL2" ] || ln -s "$src/include" "$prefix/include/SDL2"
     (cd "$src/src" && compile_library "$prefix/lib/libSDL2.a" "$deps/sdl2-objects" "-O2 -w -I$src/include" \
         $(ls *.c {atomic,audio,cpuinfo,dynapi,events,file,haptic,joystick,libm,locale,misc,power}/*.c \
              {render,sensor,stdlib,thread,timer,video}/*.c render/*/*.c video/yuv2rgb/*.c \
@@ -93,7 +92,6 @@ build_bullet() {
     [ -f "$prefix/lib/libBulletDynamics.a" ] && return 0
     local src; src="$(ls -d "$deps"/src/bullet-*/ | head -1)"
     src="${src%/}"
-    [ -e "$prefix/include/bullet" ] || ln -s "$src/src" "$prefix/include/bullet"
     local lib
     for lib in LinearMath BulletCollision BulletDynamics; do
         (cd "$src/src" && compile_library "$prefix/lib/lib$lib.a" "$deps/bullet-objects/$lib" "-O3 -w -I$src/src" \
@@ -117,9 +115,15 @@ build_sqlite() {
     cp "$gen/sqlite3.h" "$prefix/include/"
 }
 
-# The header-only libraries come from the machine's own Debian packages.
+# The headers of SDL2 and Bullet from their source trees, linked relative to the cache and
+# made again on every build, so a cache copied or moved elsewhere (or a link left dangling)
+# still finds them; the header-only libraries come from the machine's own Debian packages.
 link_headers() {
-    local d
+    local sdl bullet d
+    sdl="$(basename "$(ls -d "$deps"/src/libsdl2-*/ | head -1)")"
+    bullet="$(basename "$(ls -d "$deps"/src/bullet-*/ | head -1)")"
+    ln -sfn "../../src/$sdl/include" "$prefix/include/SDL2"
+    ln -sfn "../../src/$bullet/src" "$prefix/include/bullet"
     for d in nlohmann glm stb; do
         [ -e "$prefix/include/$d" ] || ln -s "/usr/include/$d" "$prefix/include/$d"
     done

@@ -98,6 +98,10 @@ class Page:
                 args = msg["params"].get("args", [])
                 self.console.append((msg["params"].get("type"),
                                      " ".join(str(a.get("value", a.get("description", ""))) for a in args)))
+            elif msg.get("method") == "Log.entryAdded":
+                # The browser's own reports: WebGL's errors and warnings among them.
+                entry = msg["params"]["entry"]
+                self.console.append(("browser-" + entry.get("level", ""), entry.get("text", "")))
             if msg.get("id") == self.next:
                 if "error" in msg:
                     raise RuntimeError(method + ": " + json.dumps(msg["error"]))
@@ -182,6 +186,7 @@ def open_chromium():
     page = Page(ws)
     page.send("Page.enable")
     page.send("Runtime.enable")
+    page.send("Log.enable")
     page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=RATIO, mobile=True)
     page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     return proc, profile, page
@@ -311,6 +316,14 @@ def settings_sized(page, base, name, ratio):
     frame_shot(page, "%s-calibration.png" % name)
 
 
+def errors_seen(console):
+    """The game's errors (all but the driver's refusals, which the test asks for) and the
+    browser's reports of WebGL errors."""
+    return [text for kind, text in console
+            if (kind == "error" and "Automation command refused" not in text)
+            or (kind.startswith("browser-") and ("WebGL" in text or "GL_" in text))]
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     server = serve()
@@ -429,6 +442,12 @@ def main():
             check(before - left() > 0.9, "turned back, the level goes on (%s s left, %s before)" % (left(), before))
             check(page.drive({"op": "active", "path": "AdOverlay"}).get("ok") is False,
                   "turning back brings no app-open advert")
+
+        # WebGL2 took every shader and target the native build draws with: a shader that
+        # does not compile under GLSL ES 3.00 or a target WebGL lacks is logged as an error
+        # and reported by the browser, while the game plays on without it.
+        check(not errors_seen(page.console), "the game logged no error and WebGL reported none (%s)"
+              % errors_seen(page.console)[:5])
 
         # The progress is in the browser's storage once synced; a reload keeps it.
         before = page.drive({"op": "settings"}).get("values", {})
