@@ -17,6 +17,7 @@
 #include "platform/audio/AudioSource.h"
 #include "services/AppOpenAdManager.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/engine/Appearance.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -410,6 +411,7 @@ protected:
     }
     void TearDown() override {
         pk::Time::setTimeScale(1.0);
+        pk::Appearance::setHighContrast(false);
         AppOpenAdManager::instance.reset();
         DriverTest::TearDown();
     }
@@ -574,6 +576,27 @@ TEST_F(DriverQaTest, VibrationsAskedForSinceTheLastRead) {
     EXPECT_EQ(pulses[0]["ms"], 30);
     EXPECT_EQ(pulses[0]["strength"], 0.5);
     EXPECT_TRUE(ok(R"({"op":"vibrations"})")["pulses"].empty());
+}
+
+// The settings dialog's switch through the driver: stored as the toggle stores it, and high
+// contrast in force at once (the world and the UI restyle from it by the next frame).
+TEST_F(DriverQaTest, AidSwitchesTheStoredKeyAndHighContrastAtOnce) {
+    pk::StoredSettings store("");
+    pk::StoredSettings::setCurrent(&store);
+    EXPECT_EQ(ok(R"({"op":"aid","aid":"HighContrast"})")["value"], false);
+    EXPECT_FALSE(store.hasKey("HighContrast")) << "a read writes nothing";
+    EXPECT_EQ(ok(R"({"op":"aid","aid":"HighContrast","on":true})")["value"], true);
+    EXPECT_EQ(store.getInt("HighContrast"), 1);
+    EXPECT_TRUE(pk::Appearance::highContrast());
+    EXPECT_EQ(ok(R"({"op":"aid","aid":"Beeps","on":false})")["value"], false);
+    EXPECT_EQ(store.getInt("Beeps"), 0);
+    EXPECT_TRUE(pk::Appearance::highContrast()) << "another aid leaves the look alone";
+
+    EXPECT_THAT(refusal(R"({"op":"aid","aid":"Contrast","on":false})"), HasSubstr("an aid's stored key"));
+    EXPECT_THAT(refusal(R"({"op":"aid","aid":"HighContrast","on":0})"), HasSubstr("true or false"));
+    EXPECT_TRUE(pk::Appearance::highContrast()) << "a refused switch changes nothing";
+    EXPECT_EQ(ok(R"({"op":"aid","aid":"HighContrast","on":false})")["value"], false);
+    EXPECT_FALSE(pk::Appearance::highContrast());
 }
 
 // A POSIX rule needs no zone database: Western European time, summer time from the last
