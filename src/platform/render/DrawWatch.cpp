@@ -1,6 +1,8 @@
 #include "platform/render/DrawWatch.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <type_traits>
 
 #include "platform/render/ShaderLibrary.h"
 
@@ -9,12 +11,51 @@ namespace pk {
 DrawWatch* DrawWatch::active_ = nullptr;
 PFNGLDRAWARRAYSPROC DrawWatch::realDrawArrays_ = nullptr;
 PFNGLDRAWELEMENTSINSTANCEDPROC DrawWatch::realDrawElementsInstanced_ = nullptr;
+PFNGLTEXIMAGE2DPROC DrawWatch::realTexImage2D_ = nullptr;
+bool DrawWatch::texturesChanged_ = true;
+
+namespace {
+
+// A GL entry point passed through, noting that what the draws sample may have changed.
+template <auto Member, typename F = std::remove_reference_t<decltype(GlApi{}.*Member)>>
+struct Marking;
+template <auto Member, typename... A>
+struct Marking<Member, void(GL_APIENTRY*)(A...)> {
+    static inline void(GL_APIENTRY* real)(A...) = nullptr;
+    static inline bool* changed = nullptr;
+    static void GL_APIENTRY call(A... a) {
+        *changed = true;
+        real(a...);
+    }
+    static void install(bool* flag) {
+        changed = flag;
+        real = gl.*Member;
+        gl.*Member = &call;
+    }
+    static void remove() {
+        if (gl.*Member == &call) gl.*Member = real;
+    }
+};
+using MarkBind = Marking<&GlApi::BindTexture>;
+using MarkUnit = Marking<&GlApi::Uniform1i>;
+
+bool powerOfTwo(GLsizei n) { return n > 0 && (n & (n - 1)) == 0; }
+
+}  // namespace
 
 std::string DrawVariant::describe() const {
     std::string text = program;
     text += target == Target::Screen ? " into the screen" : target == Target::Colour ? " into a colour target" : " into a depth-only target";
     if (blend) text += ", blended";
     if (depthTest) text += depthWrite ? ", depth tested and written" : ", depth tested";
+    if (!textures.empty()) {
+        text += ", textures";
+        for (const SampledTexture& t : textures) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, " 0x%x", static_cast<unsigned>(t.format));
+            text += t.format ? std::string(hex) + (t.powerOfTwo ? "" : "/npot") : " none";
+        }
+    }
     return text;
 }
 
@@ -25,8 +66,13 @@ void DrawWatch::install() {
     if (!gl.DrawArrays || !gl.DrawElementsInstanced) return;
     realDrawArrays_ = gl.DrawArrays;
     realDrawElementsInstanced_ = gl.DrawElementsInstanced;
+    realTexImage2D_ = gl.TexImage2D;
     gl.DrawArrays = &DrawWatch::drawArrays;
     gl.DrawElementsInstanced = &DrawWatch::drawElementsInstanced;
+    gl.TexImage2D = &DrawWatch::texImage2D;
+    MarkBind::install(&texturesChanged_);
+    MarkUnit::install(&texturesChanged_);
+    texturesChanged_ = true;
     active_ = this;
 }
 
@@ -35,6 +81,9 @@ void DrawWatch::remove() {
     // Put back only what is still ours: a window that loaded `gl` again has replaced it.
     if (gl.DrawArrays == &DrawWatch::drawArrays) gl.DrawArrays = realDrawArrays_;
     if (gl.DrawElementsInstanced == &DrawWatch::drawElementsInstanced) gl.DrawElementsInstanced = realDrawElementsInstanced_;
+    if (gl.TexImage2D == &DrawWatch::texImage2D) gl.TexImage2D = realTexImage2D_;
+    MarkBind::remove();
+    MarkUnit::remove();
     active_ = nullptr;
 }
 
@@ -64,7 +113,59 @@ void DrawWatch::note() {
     GLboolean mask = GL_FALSE;
     gl.GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
     v.depthWrite = v.depthTest && mask == GL_TRUE;  // no depth test, no depth written
+    if (texturesChanged_ || static_cast<GLuint>(program) != lastProgram_) {
+        lastProgram_ = static_cast<GLuint>(program);
+        lastSampled_ = sampled(lastProgram_);
+        texturesChanged_ = false;
+    }
+    v.textures = lastSampled_;
     if (std::find(seen_.begin(), seen_.end(), v) == seen_.end()) seen_.push_back(v);
+}
+
+std::vector<SampledTexture> DrawWatch::sampled(GLuint program) {
+    if (!program) return {};
+    auto [it, fresh] = samplers_.try_emplace(program);
+    if (fresh) {
+        // The program's samplers, found once: their locations and the kind of texture each reads.
+        GLint count = 0;
+        gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[128];
+            GLint size = 0;
+            GLenum type = 0;
+            gl.GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+            const GLenum binding = type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW ? GL_TEXTURE_BINDING_2D
+                                   : type == GL_SAMPLER_CUBE || type == GL_SAMPLER_CUBE_SHADOW ? GL_TEXTURE_BINDING_CUBE_MAP
+                                   : type == GL_SAMPLER_3D ? GL_TEXTURE_BINDING_3D
+                                   : type == GL_SAMPLER_2D_ARRAY || type == GL_SAMPLER_2D_ARRAY_SHADOW ? GL_TEXTURE_BINDING_2D_ARRAY
+                                                                                                         : 0;
+            if (binding) it->second.push_back({gl.GetUniformLocation(program, name), binding});
+        }
+    }
+    std::vector<SampledTexture> out;
+    if (it->second.empty()) return out;
+    GLint active = GL_TEXTURE0;
+    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (const Sampler& s : it->second) {
+        GLint unit = 0, texture = 0;
+        gl.GetUniformiv(program, s.location, &unit);
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        gl.GetIntegerv(s.binding, &texture);
+        const auto known = textures_.find(static_cast<GLuint>(texture));
+        out.push_back(known != textures_.end() ? known->second : SampledTexture{});
+    }
+    gl.ActiveTexture(static_cast<GLenum>(active));
+    return out;
+}
+
+void GL_APIENTRY DrawWatch::texImage2D(GLenum target, GLint level, GLint format, GLsizei width, GLsizei height, GLint border,
+                                       GLenum pixelFormat, GLenum type, const void* pixels) {
+    realTexImage2D_(target, level, format, width, height, border, pixelFormat, type, pixels);
+    texturesChanged_ = true;
+    if (!active_ || level != 0) return;
+    GLint texture = 0;
+    gl.GetIntegerv(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP, &texture);
+    active_->textures_[static_cast<GLuint>(texture)] = {format, powerOfTwo(width) && powerOfTwo(height)};
 }
 
 void GL_APIENTRY DrawWatch::drawArrays(GLenum mode, GLint first, GLsizei count) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <compare>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,17 +9,26 @@
 
 namespace pk {
 
+// A texture as a program's sampler reads it: its format and whether its sides are whole
+// powers of two (software GL builds a program again for either).
+struct SampledTexture {
+    GLint format = 0;  // as given to TexImage2D; 0 for none bound
+    bool powerOfTwo = false;
+    auto operator<=>(const SampledTexture&) const = default;
+};
+
 // What a draw call is compiled for by a driver that builds a program's machine code for each
 // state it is first drawn in (software GL does, at the draw, tens of milliseconds for the lit
-// shapes): the program, the kind of target and the blending and depth states. The target's
-// exact format and the textures' filtering are left out.
+// shapes): the program, the kind of target, the blending and depth states and the textures
+// its samplers read. The target's exact format and the textures' filtering are left out.
 struct DrawVariant {
     enum class Target { Screen, Colour, DepthOnly };
     std::string program;  // its name in ShaderLibrary
     Target target = Target::Screen;
     bool blend = false, depthTest = false, depthWrite = false;
+    std::vector<SampledTexture> textures;  // in the order of the program's samplers
     auto operator<=>(const DrawVariant&) const = default;
-    // "lit into a colour target, blended, depth tested"
+    // "lit into a colour target, blended, depth tested, textures 0x81a6 0x8058 0x822f/npot"
     std::string describe() const;
 };
 
@@ -47,14 +57,29 @@ public:
 
 private:
     void note();
+    std::vector<SampledTexture> sampled(GLuint program);
     static DrawWatch* active_;
     static void GL_APIENTRY drawArrays(GLenum mode, GLint first, GLsizei count);
     static void GL_APIENTRY drawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances);
+    static void GL_APIENTRY texImage2D(GLenum target, GLint level, GLint format, GLsizei width, GLsizei height, GLint border,
+                                       GLenum pixelFormat, GLenum type, const void* pixels);
 
     static PFNGLDRAWARRAYSPROC realDrawArrays_;
     static PFNGLDRAWELEMENTSINSTANCEDPROC realDrawElementsInstanced_;
+    static PFNGLTEXIMAGE2DPROC realTexImage2D_;
     std::vector<DrawVariant> seen_;
     std::size_t taken_ = 0;
+    std::map<GLuint, SampledTexture> textures_;  // by GL name, as last given its level 0
+    struct Sampler {
+        GLint location;
+        GLenum binding;  // the binding its kind of texture is read through
+    };
+    std::map<GLuint, std::vector<Sampler>> samplers_;  // by program
+    // What the last draw sampled: read again only after a bind, a sampler's unit or a
+    // texture changed, or another program (the frame's many interface draws stay cheap).
+    static bool texturesChanged_;
+    GLuint lastProgram_ = 0;
+    std::vector<SampledTexture> lastSampled_;
 };
 
 }  // namespace pk

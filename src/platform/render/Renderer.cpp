@@ -47,6 +47,8 @@ void Renderer::prepare() {
 
 bool Renderer::attach(Window& window, UiScreen& screen) {
     prepare();
+    // Before anything is made, so every texture's shape is known to it.
+    watch_.install();
     window_ = &window;
     screen_ = &screen;
     world_ = std::make_unique<WorldPass>();
@@ -55,7 +57,6 @@ bool Renderer::attach(Window& window, UiScreen& screen) {
         return false;
     }
     target_.init(window.desktopGl());  // without it the world is drawn at full resolution
-    watch_.install();
     return true;
 }
 
