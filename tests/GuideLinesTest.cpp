@@ -161,4 +161,57 @@ TEST_F(GuideLinesInLevel, SwitchedOffTheyNeverShow) {
     EXPECT_FALSE(drawn());
 }
 
+float contrast(const pk::Color& a, const pk::Color& b) {
+    const auto luminance = [](const pk::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// In high contrast every line and bar lies on a dark edge a little wider and lower than it,
+// so the light lines stand off the bright bay fill; switched off, the edges go at once.
+TEST_F(GuideLinesInLevel, InHighContrastEachPieceLiesOnADarkEdge) {
+    enter();
+    vehicle().changeGear(-1);
+    vehicle().steering = 0.6f;  // a curve: each piece turned its own way
+    frames(30);
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(lines->edged()) << "the plain look has no edges";
+
+    PlayerAids::set(PlayerAids::Aid::HighContrast, true);
+    frames(1);
+    ASSERT_TRUE(lines->edged());
+    pk::SceneObject& root = *vehicle().object().find("GuideLines");
+    pk::SceneObject& edges = *root.find("Edges");
+    std::vector<pk::SceneObject*> pieces, under;
+    for (const auto& c : root.children())
+        if (c.get() != &edges) pieces.push_back(c.get());
+    for (const auto& c : edges.children()) under.push_back(c.get());
+    ASSERT_EQ(under.size(), pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i]->name + " " + std::to_string(i));
+        const pk::Transform &top = pieces[i]->transform(), &edge = under[i]->transform();
+        const pk::Vec3 offset = edge.localPosition() - top.localPosition();
+        EXPECT_NEAR(glm::length(pk::Vec2(offset.x, offset.z)), 0.0f, 1e-4f) << "centred under its piece";
+        EXPECT_NEAR(offset.y, -GuideLines::kEdgeDrop, 1e-5f);
+        EXPECT_NEAR(std::abs(glm::dot(edge.localRotation(), top.localRotation())), 1.0f, 1e-5f);
+        const pk::Vec3 a = pieces[i]->get<pk::Visual>()->size(), b = under[i]->get<pk::Visual>()->size();
+        EXPECT_NEAR(b.x - a.x, 2.0f * GuideLines::kEdge, 1e-4f);
+        EXPECT_NEAR(b.z - a.z, 2.0f * GuideLines::kEdge, 1e-4f);
+    }
+    // Read against the yellow fill even laid over black, the darkest road.
+    const pk::Color line = pk::drawnColor(pieces[0]->get<pk::Visual>()->material());
+    const pk::Color edge = pk::drawnColor(under[0]->get<pk::Visual>()->material());
+    pk::SceneObject* fill = pk::findWithTag("Parking") ? pk::findWithTag("Parking")->find("BayFill") : nullptr;
+    ASSERT_NE(fill, nullptr);
+    const pk::Color wash = pk::drawnColor(fill->get<pk::Visual>()->material());
+    const pk::Color overBlack{wash.r * wash.a, wash.g * wash.a, wash.b * wash.a, 1.0f};
+    EXPECT_GE(contrast(line, edge), 7.0f);
+    EXPECT_GE(contrast(overBlack, edge), 4.5f);
+
+    PlayerAids::set(PlayerAids::Aid::HighContrast, false);
+    frames(1);
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(lines->edged());
+}
+
 }  // namespace

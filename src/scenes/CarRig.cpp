@@ -179,6 +179,7 @@ void buildCar(pk::SceneObject& car, const CarSpec& entry, std::size_t bodyVertic
     guide.frontZ = m.length * 0.5f;
     guide.rearZ = -m.length * 0.5f;
     guide.material = look("guideLine");
+    guide.edgeMaterial = look("guideLineEdge");
 }
 }  // namespace
 

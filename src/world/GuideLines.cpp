@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/engine/Appearance.h"
 #include "platform/engine/Settings.h"
 
 namespace {
@@ -37,17 +38,21 @@ float groundHeight(const pk::Vehicle& vehicle) {
 void GuideLines::awake() {
     auto& root = pk::create("GuideLines", &object());
     root_ = root;
-    // Two lines of kSteps pieces each, then a bar per whole metre.
-    for (int i = 0; i < 2 * kSteps; ++i) {
-        auto& piece = pk::create("Line", &root);
-        piece.add<pk::Visual>(pk::MeshKind::Box, pk::Vec3(kLineWidth, kThickness, 0.1f), material).setCastsShadow(false);
-        lines_.emplace_back(piece);
-    }
-    for (int m = 1; static_cast<float>(m) <= length + 1e-4f; ++m) {
-        auto& bar = pk::create("Mark" + std::to_string(m), &root);
-        bar.add<pk::Visual>(pk::MeshKind::Box, pk::Vec3(1.0f, kThickness, kMarkDepth), material).setCastsShadow(false);
-        marks_.emplace_back(bar);
-    }
+    const auto piece = [](const char* name, pk::SceneObject& parent, pk::Vec3 size, const pk::Material& look) {
+        auto& p = pk::create(name, &parent);
+        p.add<pk::Visual>(pk::MeshKind::Box, size, look).setCastsShadow(false);
+        return pk::Ref<pk::SceneObject>(p);
+    };
+    // Two lines of kSteps pieces each, then a bar per whole metre, then their edges alike.
+    const int bars = static_cast<int>(std::floor(length + 1e-4f));
+    for (int i = 0; i < 2 * kSteps; ++i) lines_.push_back(piece("Line", root, pk::Vec3(kLineWidth, kThickness, 0.1f), material));
+    for (int m = 1; m <= bars; ++m)
+        marks_.push_back(piece(("Mark" + std::to_string(m)).c_str(), root, pk::Vec3(1.0f, kThickness, kMarkDepth), material));
+    auto& edges = pk::create("Edges", &root);
+    edges_ = edges;
+    for (int i = 0; i < 2 * kSteps; ++i) lineEdges_.push_back(piece("LineEdge", edges, pk::Vec3(kLineWidth, kThickness, 0.1f), edgeMaterial));
+    for (int m = 1; m <= bars; ++m) markEdges_.push_back(piece("MarkEdge", edges, pk::Vec3(1.0f, kThickness, kMarkDepth), edgeMaterial));
+    edges.setActive(pk::Appearance::highContrast());
     root.setActive(false);
 }
 
@@ -100,16 +105,26 @@ void GuideLines::lateUpdate() {
     }
     backwards_ = backwards;
     draw(*vehicle);
+    // The look as it is now: switched mid-level, the edges come and go with it.
+    if (edges_ && edges_->activeSelf() != pk::Appearance::highContrast()) edges_->setActive(pk::Appearance::highContrast());
     show(true);
 }
 
-void GuideLines::lay(pk::SceneObject& piece, pk::Vec2 from, pk::Vec2 to, float width) {
+void GuideLines::lay(pk::SceneObject* piece, pk::Vec2 from, pk::Vec2 to, float width, float lift) {
+    if (!piece) return;
     const pk::Vec2 mid = (from + to) * 0.5f, d = to - from;
     const float along = glm::length(d);
-    piece.transform().setLocalPosition(pk::Vec3(mid.x, ground_ + kLift, mid.y));
+    piece->transform().setLocalPosition(pk::Vec3(mid.x, ground_ + lift, mid.y));
     // A box's length runs along its z: turned so +z points from `from` to `to`.
-    piece.transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, glm::degrees(std::atan2(d.x, d.y)), 0.0f)));
-    if (auto* v = piece.get<pk::Visual>()) v->setSize(pk::Vec3(width, kThickness, std::max(along, 0.01f)));
+    piece->transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, glm::degrees(std::atan2(d.x, d.y)), 0.0f)));
+    if (auto* v = piece->get<pk::Visual>()) v->setSize(pk::Vec3(width, kThickness, std::max(along, 0.01f)));
+}
+
+void GuideLines::layBar(pk::SceneObject* bar, pk::Vec2 mid, float heading, pk::Vec3 size, float lift) {
+    if (!bar) return;
+    bar->transform().setLocalPosition(pk::Vec3(mid.x, ground_ + lift, mid.y));
+    bar->transform().setLocalRotation(pk::fromEulerDegrees(pk::Vec3(0.0f, glm::degrees(heading), 0.0f)));
+    if (auto* v = bar->get<pk::Visual>()) v->setSize(size);
 }
 
 void GuideLines::draw(const pk::Vehicle& vehicle) {
@@ -122,25 +137,28 @@ void GuideLines::draw(const pk::Vehicle& vehicle) {
     curvature_ = k;
     ground_ = ground;
     strip_ = GuidePath::strip(geometry(vehicle, backwards_), k, length, kSteps, backwards_);
+    const auto side = [&](const std::vector<pk::Vec2>& points, std::size_t at, std::size_t piece) {
+        // A little longer than the chord, so neighbouring pieces meet without a gap on a
+        // curve; the edge reaches past the line's ends as far as past its sides.
+        const pk::Vec2 d = points[at + 1] - points[at];
+        const pk::Vec2 from = points[at] - d * 0.05f, to = points[at + 1] + d * 0.05f;
+        const pk::Vec2 past = glm::length(d) > 1e-6f ? glm::normalize(d) * kEdge : pk::Vec2(0.0f);
+        lay(lines_[piece].get(), from, to, kLineWidth, kLift);
+        lay(lineEdges_[piece].get(), from - past, to + past, kLineWidth + 2.0f * kEdge, kLift - kEdgeDrop);
+    };
     for (int i = 0; i < kSteps; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        // A little longer than the chord, so neighbouring pieces meet without a gap on a curve.
-        const pk::Vec2 l = strip_.left[at + 1] - strip_.left[at], r = strip_.right[at + 1] - strip_.right[at];
-        if (auto* piece = lines_[at].get()) lay(*piece, strip_.left[at] - l * 0.05f, strip_.left[at + 1] + l * 0.05f, kLineWidth);
-        if (auto* piece = lines_[at + kSteps].get())
-            lay(*piece, strip_.right[at] - r * 0.05f, strip_.right[at + 1] + r * 0.05f, kLineWidth);
+        side(strip_.left, at, at);
+        side(strip_.right, at, at + kSteps);
     }
     for (std::size_t m = 0; m < marks_.size() && m < strip_.markLeft.size(); ++m) {
-        pk::SceneObject* bar = marks_[m].get();
-        if (!bar) continue;
         // Square to the car where it will stand, a little past each line; the first metre's
         // bar is bolder, so the nearest mark reads without its colour.
         const pk::Vec2 a = strip_.markLeft[m], b = strip_.markRight[m], mid = (a + b) * 0.5f;
-        bar->transform().setLocalPosition(pk::Vec3(mid.x, ground_ + kLift, mid.y));
-        bar->transform().setLocalRotation(
-            pk::fromEulerDegrees(pk::Vec3(0.0f, glm::degrees(strip_.markHeading[m]), 0.0f)));
-        if (auto* v = bar->get<pk::Visual>())
-            v->setSize(pk::Vec3(glm::length(b - a) + 0.24f, kThickness, m == 0 ? kMarkDepth * 1.6f : kMarkDepth));
+        const pk::Vec3 size(glm::length(b - a) + 0.24f, kThickness, m == 0 ? kMarkDepth * 1.6f : kMarkDepth);
+        layBar(marks_[m].get(), mid, strip_.markHeading[m], size, kLift);
+        layBar(markEdges_[m].get(), mid, strip_.markHeading[m], size + pk::Vec3(2.0f * kEdge, 0.0f, 2.0f * kEdge),
+               kLift - kEdgeDrop);
     }
 }
 

@@ -19,6 +19,10 @@ public:
     static constexpr float kLineWidth = 0.09f;
     static constexpr float kMarkDepth = 0.12f;
     static constexpr float kLift = 0.03f;  // above the car's ground plane, clear of bay paint
+    // High contrast's dark edge round every line and bar, a little under them: the lines'
+    // light blue reads at under 2:1 against the lit yellow of the target bay's fill.
+    static constexpr float kEdge = 0.045f;
+    static constexpr float kEdgeDrop = 0.004f;
 
     // The body's corners, from the car's model; the axles come from the Vehicle's wheels.
     float halfWidth = 0.9f;
@@ -28,6 +32,7 @@ public:
     float nearBayKmh = 8.0f;   // forwards, slower than this ...
     float nearBayMetres = 12.0f;  // ... and this close to the bay's centre, the lines show ahead
     pk::Material material;
+    pk::Material edgeMaterial;  // the edges' look, drawn in high contrast only
 
     bool enabledBySetting = true;  // the stored switch, as last looked at
 
@@ -35,6 +40,7 @@ public:
     void lateUpdate() override;
 
     bool shown() const { return shown_; }
+    bool edged() const { return edges_ && edges_->activeSelf(); }
     bool backwards() const { return backwards_; }
     // The strip as last drawn, in the car's own ground plane.
     const GuidePath::Strip& strip() const { return strip_; }
@@ -50,10 +56,13 @@ private:
     bool wanted(const pk::Vehicle& vehicle, bool& backwards);
     void show(bool on);
     void draw(const pk::Vehicle& vehicle);
-    void lay(pk::SceneObject& piece, pk::Vec2 from, pk::Vec2 to, float width);
+    void lay(pk::SceneObject* piece, pk::Vec2 from, pk::Vec2 to, float width, float lift);
+    void layBar(pk::SceneObject* bar, pk::Vec2 mid, float heading, pk::Vec3 size, float lift);
 
     pk::Ref<pk::SceneObject> root_;
     std::vector<pk::Ref<pk::SceneObject>> lines_, marks_;
+    pk::Ref<pk::SceneObject> edges_;
+    std::vector<pk::Ref<pk::SceneObject>> lineEdges_, markEdges_;
     pk::Ref<pk::SceneObject> bay_;
     GuidePath::Strip strip_;
     bool shown_ = false;
