@@ -289,15 +289,15 @@ void wholeFrame(benchmark::State& state, const char* scene, int width, int heigh
 }
 
 // The dynamic scale's ratio so that the machine's load drifting between two runs does not
-// decide it: three pairs of runs of the city, 1280x720 and then 2520x1080, each settled and
+// decide it: five pairs of runs of the city, 1280x720 and then 2520x1080, each settled and
 // then 120 frames timed; each pair's ratio of medians, and their median to the summary.
-// Checked as each run: frames of play drawn, the share held through the timed frames.
+// Checked as each run: frames of play drawn; the share's steps among the timed frames counted.
 void BM_WholeFrameCityDynamicRatio(benchmark::State& state) {
     std::vector<double> ratios, small, large;
     int steps = 0;
     float shares[2] = {0.0f, 0.0f};
     for (auto _ : state) {
-        for (int pair = 0; pair < 3; ++pair) {
+        for (int pair = 0; pair < 5; ++pair) {
             double ms[2] = {0.0, 0.0};
             for (int k = 0; k < 2; ++k) {
                 WholeFrames run;
@@ -326,7 +326,7 @@ void BM_WholeFrameCityDynamicRatio(benchmark::State& state) {
     state.counters["last_share_1280x720"] = shares[0];
     state.counters["last_share_2520x1080"] = shares[1];
     state.counters["share_steps_timed"] = steps;
-    figures()["city dynamic ratio, 3 pairs"] = median(ratios);
+    figures()["city dynamic ratio, 5 pairs"] = median(ratios);
 }
 
 void BM_WholeFrameLevel3At1280x720(benchmark::State& state) { wholeFrame(state, kBusy, 1280, 720, Scaling::Dynamic); }
@@ -527,7 +527,7 @@ void printSummary() {
         else
             std::printf("  %-52s %9.3f\n", "city 2520x1080 / 1280x720, high at 100%", ratio);
     }
-    show("city dynamic ratio, 3 pairs", 1.3, "");
+    show("city dynamic ratio, 5 pairs", 1.3, "");
     show("worst frame from the splash ms", 50.0, "ms");
     show("worst frame in level 1's first 3 s ms", 50.0, "ms");
     if (f.count("median frame from the splash ms"))
