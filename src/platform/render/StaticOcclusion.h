@@ -21,7 +21,7 @@ public:
         MeshKind mesh = MeshKind::Box;
     };
     static constexpr float kLeastCell = 0.25f;  // metres
-    static constexpr int kMostCells = 768;      // along either side, so a large level bakes in bounded time
+    static constexpr int kMostCells = 512;      // along either side, so a large level bakes in bounded time
     static constexpr float kNoFloor = -1.0e4f;  // the height where no shape stands
     static constexpr float kReach = 4.0f;       // metres past which a shape hides nothing
 
