@@ -41,6 +41,7 @@ WorldQuality RenderQuality::worldOf(QualityPreset preset) {
     WorldQuality q;
     switch (preset) {
         case QualityPreset::Low:
+            q.shadowCascades = 1;
             q.shadowSize = 512;
             q.shadowDistance = 30.0f;
             q.surfaceDetail = false;  // the cars' shade stays: a small map drawn once a frame
@@ -48,7 +49,8 @@ WorldQuality RenderQuality::worldOf(QualityPreset preset) {
         case QualityPreset::Medium:
             break;  // the look's own defaults
         case QualityPreset::High:
-            q.shadowSize = 2048;
+            q.shadowCascades = 3;
+            q.shadowSize = 1024;
             q.shadowDistance = 60.0f;
             q.filteredDetail = true;
             break;

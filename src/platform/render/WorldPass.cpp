@@ -280,14 +280,16 @@ void WorldPass::drawCarShade(const CameraView& camera) {
 }
 
 void WorldPass::fitShadowMap() {
-    const int size = std::clamp(gQuality.shadowSize, 256, 4096);
-    if (shadowMap_ && size == shadowSize_) return;
+    // Two to a row, so three maps of 1024 fit the 2048 texels every GL ES 3 device can take.
+    const int count = std::clamp(gQuality.shadowCascades, 1, ShadowCascades::kMost);
+    const int size = std::clamp(gQuality.shadowSize, 256, count > 1 ? 1024 : 2048);
+    if (shadowMap_ && size == cascades_.size() && count == cascades_.count()) return;
     if (shadowMap_) gl.DeleteTextures(1, &shadowMap_);
-    shadowSize_ = size;
-    shadowDrawn_ = false;
+    cascades_.reset(count, size);
     gl.GenTextures(1, &shadowMap_);
     gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, cascades_.width(), cascades_.height(), 0, GL_DEPTH_COMPONENT,
+                  GL_UNSIGNED_INT, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -333,13 +335,21 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     std::stable_sort(instances_.begin(), instances_.end(),
                      [](const WorldInstance& a, const WorldInstance& b) { return a.translucent < b.translucent; });
     makeBatches();
+    cascades_.forget();
     submit(screen, drawn);
+    // Most frames in play draw only the near map, clearing only its square of the texture (a
+    // scissored clear, which software GL may do by drawing): that once too.
+    if (cascades_.count() > 1) {
+        drawShadows(1u);
+        gl.Viewport(0, 0, static_cast<GLsizei>(drawn.x), static_cast<GLsizei>(drawn.y));
+    }
     instances_.swap(kept);
     batches_ = keptBatches;
     camera_ = keptCamera;
-    // The next frame is drawn whole, its sun's map with it.
+    // The next frame is drawn whole, the sun's maps with it.
     drawnInstances_.clear();
-    shadowDrawn_ = false;
+    cascades_.forget();
+    frameDrawn_ = false;
 }
 
 void WorldPass::gather(Engine&) {
@@ -416,8 +426,7 @@ void WorldPass::uploadStill() {
     if (!stillMap_) gl.GenTextures(1, &stillMap_);
     gl.BindTexture(GL_TEXTURE_2D, stillMap_);
     // One open cell where nothing is baked, so the shader reads the sky as seen.
-    constexpr int k = StaticOcclusion::kChannels;
-    std::vector<float> cells = {1.0f, StaticOcclusion::kNoFloor, 1.0f};
+    std::vector<float> cells = {1.0f, StaticOcclusion::kNoFloor};
     int w = 1, h = 1;
     if (!still_.empty()) {
         // Whole powers of two, the last column and row repeated out to them (as the edge's
@@ -425,19 +434,20 @@ void WorldPass::uploadStill() {
         // another shape, which a level's grid would otherwise be after the start-up's empty one.
         w = static_cast<int>(std::bit_ceil(static_cast<unsigned>(still_.width())));
         h = static_cast<int>(std::bit_ceil(static_cast<unsigned>(still_.depth())));
-        cells.assign(static_cast<std::size_t>(w) * h * k, 0.0f);
+        cells.assign(static_cast<std::size_t>(w) * h * 2, 0.0f);
         for (int z = 0; z < h; ++z)
             for (int x = 0; x < w; ++x) {
                 const std::size_t from = (static_cast<std::size_t>(std::min(z, still_.depth() - 1)) * still_.width() +
-                                          static_cast<std::size_t>(std::min(x, still_.width() - 1))) * k;
-                const std::size_t to = (static_cast<std::size_t>(z) * w + x) * k;
-                std::copy_n(still_.cells().begin() + static_cast<std::ptrdiff_t>(from), k, cells.begin() + static_cast<std::ptrdiff_t>(to));
+                                          static_cast<std::size_t>(std::min(x, still_.width() - 1))) * 2;
+                const std::size_t to = (static_cast<std::size_t>(z) * w + x) * 2;
+                cells[to] = still_.cells()[from];
+                cells[to + 1] = still_.cells()[from + 1];
             }
         stillFit_ = Vec2(static_cast<float>(still_.width()) / w, static_cast<float>(still_.depth()) / h);
     } else {
         stillFit_ = Vec2(1.0f);
     }
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, w, h, 0, GL_RGB, GL_FLOAT, cells.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, w, h, 0, GL_RG, GL_FLOAT, cells.data());
     filterSmoothly();
 }
 
@@ -629,29 +639,50 @@ void WorldPass::setSkyUniforms(const ShaderProgram& program) const {
     gl.Uniform1f(program.uniform("uExposure"), 1.0f);
 }
 
-WorldPass::ShadowCover WorldPass::shadowCover(const CameraView& camera, float aspect, float distance, int size) {
-    // The part of the view within `distance` of the eye, wrapped in a circle on the ground
-    // the sun's map covers: most of its texels land where the camera looks, near the car.
-    const Vec3 forward = camera.look * Vec3(0, 0, 1);
-    const float half = glm::radians(camera.fieldOfView) * 0.5f;
-    const float spread = std::tan(half) * std::max(aspect, 1.0f);
-    ShadowCover cover;
-    cover.radius = std::max(distance * 0.5f * std::sqrt(1.0f + spread * spread), 4.0f);
-    Vec3 centre = camera.eye + forward * (distance * 0.5f);
-    // Moved in whole texels of the sun's view, so edges do not crawl as the camera moves.
-    const Vec3 up = std::abs(kSunDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const glm::mat4 sunTurn = glm::lookAt(Vec3(0.0f), kSunDirection, up);
-    const float texel = 2.0f * cover.radius / static_cast<float>(size);
-    glm::vec4 inSun = sunTurn * glm::vec4(centre, 1.0f);
-    inSun.x = std::floor(inSun.x / texel) * texel;
-    inSun.y = std::floor(inSun.y / texel) * texel;
-    centre = Vec3(glm::inverse(sunTurn) * inSun);
-    cover.centre = centre;
-    const glm::mat4 sunView = glm::lookAt(centre - kSunDirection * 150.0f, centre, up);
-    const glm::mat4 sunProj = glm::scale(glm::mat4(1.0f), Vec3(-1, 1, 1)) *
-                              glm::ortho(-cover.radius, cover.radius, -cover.radius, cover.radius, 1.0f, 320.0f);
-    cover.viewProj = sunProj * sunView;
-    return cover;
+ShadowCascades::Covers WorldPass::shadowCovers(const CameraView& camera, Vec2 screen) const {
+    return ShadowCascades::fitAll(camera.eye, camera.look * Vec3(0, 0, 1), camera.fieldOfView, screen.x / std::max(screen.y, 1.0f),
+                                  gQuality.shadowDistance, cascades_.count(), cascades_.size(), kSunDirection);
+}
+
+void WorldPass::drawShadows(unsigned cascades) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    const unsigned every = (1u << cascades_.count()) - 1;
+    if ((cascades & every) == every) gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonOffset(1.5f, 2.0f);
+    depth_.use();
+    for (int i = 0; i < cascades_.count(); ++i) {
+        if (!(cascades & (1u << i))) continue;
+        const glm::ivec3 tile = cascades_.tile(i);
+        gl.Viewport(tile.x, tile.y, tile.z, tile.z);
+        if ((cascades & every) != every) {
+            // Only this map's square: the others keep what they hold.
+            gl.Enable(GL_SCISSOR_TEST);
+            gl.Scissor(tile.x, tile.y, tile.z, tile.z);
+            gl.Clear(GL_DEPTH_BUFFER_BIT);
+            if (warmClip_.z > 0) gl.Scissor(warmClip_.x, warmClip_.y, warmClip_.z, warmClip_.w);
+            else gl.Disable(GL_SCISSOR_TEST);
+        }
+        gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cascades_.drawn(i).viewProj));
+        drawBatches(false, true);
+    }
+    gl.Disable(GL_POLYGON_OFFSET_FILL);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
+}
+
+void WorldPass::setShadowUniforms() {
+    const ShadowCascades::Lookup look = cascades_.lookup();
+    constexpr int n = ShadowCascades::kMost;
+    gl.UniformMatrix4fv(lit_.uniform("uSunViewProj"), 1, GL_FALSE, glm::value_ptr(cascades_.drawn(0).viewProj));
+    gl.Uniform4fv(lit_.uniform("uCascadeScale"), n, glm::value_ptr(look.scale[0]));
+    gl.Uniform4fv(lit_.uniform("uCascadeOffset"), n, glm::value_ptr(look.offset[0]));
+    gl.Uniform2f(lit_.uniform("uCascadeBand"), look.band.x, look.band.y);
+    gl.Uniform2f(lit_.uniform("uShadowTile"), look.tile.x, look.tile.y);
+    gl.Uniform1f(lit_.uniform("uShadowTexel"), 1.0f / static_cast<float>(cascades_.size()));
+    // The shadow fades out towards the edge of the farthest map's circle.
+    const ShadowCover& far = cascades_.drawn(cascades_.count() - 1);
+    gl.Uniform3f(lit_.uniform("uShadowCentre"), far.centre.x, far.centre.y, far.centre.z);
+    gl.Uniform1f(lit_.uniform("uShadowRadius"), far.radius);
 }
 
 void WorldPass::draw(Engine& engine, Vec2 screen) {
@@ -662,18 +693,24 @@ void WorldPass::draw(Engine& engine, Vec2 screen) {
 bool WorldPass::collect(Engine& engine, Vec2 screen) {
     gather(engine);
     camera_ = cameraOf(engine);
+    frame_ = engine.framesRun();
     const bool reshaped = std::any_of(meshes_.begin(), meshes_.end(), [](const MeshSlot& m) { return m.dirty && !m.free; });
+    // A far shadow map left for this frame is drawn even when nothing else changed.
     return reshaped || screen != drawnScreen_ || !(camera_ == drawnCamera_) || !(gQuality == drawnQuality_) ||
-           instances_ != drawnInstances_;
+           instances_ != drawnInstances_ || cascades_.waiting();
 }
 
 void WorldPass::submit(Vec2 screen) { submit(screen, screen); }
 
 void WorldPass::submit(Vec2 screen, Vec2 drawn) {
     drawCalls_ = 0;
-    // The sun's map still holds this frame when nothing it saw moved (an interface-only change).
-    const bool shadowHolds = shadowDrawn_ && instances_ == drawnInstances_ && camera_ == drawnCamera_ &&
-                             screen == drawnScreen_ && gQuality == drawnQuality_;
+    // The car shade map still holds this frame when nothing it saw moved (an interface-only
+    // change); a sun's map when its cover is the same and nothing moved (that, or a camera
+    // move too small to shift a far map).
+    const bool unchanged = frameDrawn_ && instances_ == drawnInstances_ && camera_ == drawnCamera_ &&
+                           screen == drawnScreen_ && gQuality == drawnQuality_;
+    const bool reshaped = std::any_of(meshes_.begin(), meshes_.end(), [](const MeshSlot& m) { return m.dirty && !m.free; });
+    if (reshaped || instances_ != drawnInstances_) ++worldVersion_;
     drawnInstances_ = instances_;
     drawnCamera_ = camera_;
     drawnScreen_ = screen;
@@ -690,12 +727,16 @@ void WorldPass::submit(Vec2 screen, Vec2 drawn) {
     if (!shadowMap_) return;
     // A preset changed in play: the detail made again with or without its filtering.
     if (gQuality.filteredDetail != detailFiltered_) makeSurfaceDetail();
+    const unsigned cascades = cascades_.plan(shadowCovers(camera_, screen), worldVersion_, frame_);
     const unsigned all = (1u << kPassCount) - 1;
-    drawPasses(camera_, drawn, shadowHolds ? all & ~(kShadowPass | kCarShadePass) : all);
-    shadowDrawn_ = true;
+    unsigned passes = all;
+    if (!cascades) passes &= ~kShadowPass;
+    if (unchanged) passes &= ~kCarShadePass;
+    drawPasses(camera_, drawn, passes, cascades);
+    frameDrawn_ = true;
 }
 
-void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passes) {
+void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passes, unsigned cascades) {
     const Vec3 eye = camera.eye;
     const Quat look = camera.look;
     const float fov = camera.fieldOfView;
@@ -710,20 +751,10 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     uploadMeshes();
     upload();
 
-    const ShadowCover cover = shadowCover(camera, screen.x / std::max(screen.y, 1.0f), gQuality.shadowDistance, shadowSize_);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     if (passes & kShadowPass) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        gl.Viewport(0, 0, shadowSize_, shadowSize_);
-        gl.Clear(GL_DEPTH_BUFFER_BIT);
-        gl.Enable(GL_POLYGON_OFFSET_FILL);
-        gl.PolygonOffset(1.5f, 2.0f);
-        depth_.use();
-        gl.UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cover.viewProj));
-        drawBatches(false, true);
-        gl.Disable(GL_POLYGON_OFFSET_FILL);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
+        drawShadows(cascades);
         gl.Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     }
     if (passes & kCarShadePass) {
@@ -744,10 +775,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     gl.BindTexture(GL_TEXTURE_2D, noise_);
     gl.Uniform1i(lit_.uniform("uNoise"), 2);
     gl.UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl.UniformMatrix4fv(lit_.uniform("uSunViewProj"), 1, GL_FALSE, glm::value_ptr(cover.viewProj));
-    gl.Uniform1f(lit_.uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
-    gl.Uniform3f(lit_.uniform("uShadowCentre"), cover.centre.x, cover.centre.y, cover.centre.z);
-    gl.Uniform1f(lit_.uniform("uShadowRadius"), cover.radius);
+    setShadowUniforms();
     gl.Uniform3f(lit_.uniform("uEye"), eye.x, eye.y, eye.z);
     gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0045f);
     gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);

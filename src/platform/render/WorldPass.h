@@ -8,6 +8,7 @@
 #include "platform/engine/Math.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/ShadowCascades.h"
 #include "platform/render/StaticOcclusion.h"
 #include "platform/ui/Color.h"
 #include "platform/visual/Visual.h"
@@ -30,18 +31,18 @@ struct WorldInstance {
     friend bool operator==(const WorldInstance&, const WorldInstance&) = default;
 };
 
-// The look's costly parts, for the quality presets to set (before the world is first drawn
-// for the shadow map's size).
+// The look's costly parts, for the quality presets to set.
 struct WorldQuality {
-    int shadowSize = 1024;        // the sun's shadow map, texels square
-    float shadowDistance = 42.0f; // metres ahead of the eye the shadow map covers
+    int shadowCascades = 2;       // the sun's shadow maps, nearest sharpest (1 to 3)
+    int shadowSize = 1024;        // each of them, texels square (a power of two)
+    float shadowDistance = 42.0f; // metres ahead of the eye they cover together
     bool surfaceDetail = true;    // procedural grain, joints, wear, windows
     bool filteredDetail = false;  // that detail filtered and mipmapped (smoother, dearer)
     bool contactShade = true;     // floors darkened under and round the cars near the eye (the car shade map)
     friend bool operator==(const WorldQuality&, const WorldQuality&) = default;
 };
 
-// The 3D world: a sky with fog towards the horizon, a sun with a shadow map, hemisphere
+// The 3D world: a sky with fog towards the horizon, a sun with cascaded shadow maps, hemisphere
 // ambient light, flat-shaded low-poly shapes from every visual component, drawn instanced:
 // one draw call per shape and pass (a dented body is a shape of its own), each at its drawn
 // pose (blended between physics steps). The frame is seen through Camera::main().
@@ -89,16 +90,6 @@ public:
     // Where the frame is seen from: the main camera's drawn pose (a default view without one).
     static CameraView cameraOf(Engine& engine);
 
-    // What the sun's shadow map covers for a view: a circle on the ground round the first
-    // `distance` metres the camera sees, its centre moved in whole texels of a map `size`
-    // texels square.
-    struct ShadowCover {
-        glm::mat4 viewProj{1.0f};
-        Vec3 centre{0.0f};
-        float radius = 0.0f;
-    };
-    static ShadowCover shadowCover(const CameraView& camera, float aspect, float distance, int size);
-
     // What the frame shows, without GL: the render world's entries; an entry is worked out
     // again only when its visual or its transform was marked changed since the last frame, or
     // while its pose blends between physics steps.
@@ -142,7 +133,10 @@ private:
     bool makeBuffers();
     enum Pass : unsigned { kSkyPass = 1, kShadowPass = 2, kOpaquePass = 4, kSeeThroughPass = 8, kCarShadePass = 16 };
     static constexpr int kPassCount = 5;
-    void drawPasses(const CameraView& camera, Vec2 screen, unsigned passes);
+    // `cascades`: the sun's maps the shadow pass draws, a bit each.
+    void drawPasses(const CameraView& camera, Vec2 screen, unsigned passes, unsigned cascades);
+    void drawShadows(unsigned cascades);
+    void setShadowUniforms();
     void setSkyUniforms(const ShaderProgram& program) const;
     // The car shade map: the cars nearest the middle of the view, each body's occlusion of
     // the floor round it, drawn from above into a small texture the lit shader reads.
@@ -153,8 +147,10 @@ private:
     void gatherStill();
     void uploadStill();
     void setStillUniforms(const ShaderProgram& program);
-    // The sun's map remade at the quality's size when that changed.
+    // The sun's maps remade at the quality's count and size when those changed.
     void fitShadowMap();
+    // The sun's maps' covers for a view, as the quality asks.
+    ShadowCascades::Covers shadowCovers(const CameraView& camera, Vec2 screen) const;
 
     ShaderProgram sky_, lit_, depth_, carShade_;
     bool desktopGl_ = false;
@@ -166,7 +162,11 @@ private:
     Vec2 drawnScreen_{-1.0f};
     WorldQuality drawnQuality_;
     bool detailFiltered_ = false;  // how the surfaces' detail was made
-    bool shadowDrawn_ = false;  // the sun's map holds the frame submitted last
+    bool frameDrawn_ = false;  // a frame was submitted since the start-up's warming
+    ShadowCascades cascades_;
+    std::uint64_t worldVersion_ = 0;  // counts the frames whose shapes differed from the last's
+    std::int64_t frame_ = 0;          // collect's
+    glm::ivec4 warmClip_{0};          // warmUp's scissor box while it draws (the shadow pass puts it back)
     GLint target_ = 0;          // the framebuffer the frame is drawn into
     std::vector<MeshSlot> meshes_;
     std::map<std::pair<MeshKind, std::string>, int> shared_;
@@ -182,7 +182,6 @@ private:
     GLuint carShadeFbo_ = 0, carShadeMap_ = 0;
     Vec2 carShadeCorner_{0.0f};
     bool carShadeOn_ = false;  // the map holds the cars of the frame drawn
-    int shadowSize_ = 1024;
     std::size_t instanceCapacity_ = 0;
     std::vector<Cached> cache_;  // by render world handle
     std::vector<WorldInstance> instances_;  // sorted: opaque first, each by mesh kind

@@ -1,15 +1,20 @@
-uniform sampler2DShadow uShadow;
+uniform sampler2DShadow uShadow;  // the sun's maps, nearest first, side by side
 uniform sampler2D uNoise;
-uniform mat4 uSunViewProj;
-uniform float uShadowTexel;    // one texel of the shadow map, in its 0..1 coordinates
-uniform vec3 uShadowCentre;    // where the shadow map's cover is centred, and its radius
+// Per map: from the nearest map's 0..1 coordinates to its own (xyz scale and offset), its
+// 0..1 per metre (the scale's w), and 1 for the farthest map (the offset's w).
+uniform vec4 uCascadeScale[3];
+uniform vec4 uCascadeOffset[3];
+uniform vec2 uCascadeBand;     // how far from the middle of the first and second map's square the next takes over
+uniform vec2 uShadowTile;      // a map's share of the texture across and down
+uniform float uShadowTexel;    // one texel of a map, in its 0..1 coordinates
+uniform vec3 uShadowCentre;    // the farthest map's circle: its centre and radius
 uniform float uShadowRadius;
 uniform vec3 uEye;
 uniform float uFogDensity;
 uniform float uDetail;         // 0: plain colours (the cheapest look), 1: procedural detail
 uniform sampler2D uCarShade;   // the sky the floor sees past the cars near the eye, from above
 uniform vec4 uCarShadeArea;    // the map's corner (x, z) and one over its side; none at 0
-uniform sampler2D uStill;      // the still shapes baked from above: r the sky a top sees, g its height, b its foot's
+uniform sampler2D uStill;      // the still shapes baked from above: r the sky a floor sees, g its height
 uniform vec4 uStillArea;       // the grid's corner (x, z) and one over its extents
 uniform float uStillCell;      // metres a cell
 uniform vec2 uStillFit;        // the share of the map's texture the grid fills
@@ -20,37 +25,50 @@ in vec3 vSize;
 in vec4 vColor;
 in vec4 vGlow;
 in float vTinted;
+in vec3 vSun;
 out vec4 fragColor;
 
 const float PI = 3.14159265;
 
-float shadowAt(vec3 n, float nl) {
-    vec3 off = vWorld - uShadowCentre;
-    float edge = length(off.xz) / uShadowRadius;
-    if (edge > 1.0) return 1.0;
-    // Looked up a little off the surface along its normal, so paint lying on a floor that
-    // casts shadows is not shadowed by that floor.
-    vec4 sun = uSunViewProj * vec4(vWorld + n * 0.06, 1.0);
-    vec3 p = sun.xyz / sun.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+float shadowAt(float nl) {
+    // The nearest map whose square holds the point. Over the outer part of a square the point
+    // goes to the next map on a per-pixel ordered dither ramping across the band, so the change
+    // of sharpness shows no line; it costs no second lookup. Chosen without branches or
+    // indexing by a varying number: software GL pays for every operation at every pixel.
+    float band = 0.085 * fract(dot(gl_FragCoord.xy, vec2(0.5, 0.25)));
+    vec2 q0 = abs(vSun.xy - 0.5), q1 = abs(vSun.xy * uCascadeScale[1].xy + uCascadeOffset[1].xy - 0.5);
+    bool past0 = max(q0.x, q0.y) > uCascadeBand.x + band;
+    bool past1 = past0 && max(q1.x, q1.y) > uCascadeBand.y + band;
+    vec4 scale = past1 ? uCascadeScale[2] : (past0 ? uCascadeScale[1] : uCascadeScale[0]);
+    vec4 offset = past1 ? uCascadeOffset[2] : (past0 ? uCascadeOffset[1] : uCascadeOffset[0]);
+    vec3 p = vSun * scale.xyz + offset.xyz;
+    // The farthest map (offset's w) fades out towards the edges of its circle and its square
+    // instead of ending in a line.
+    vec2 q = abs(p.xy - 0.5);
+    float fade = offset.w * max(smoothstep(0.8, 1.0, length((vWorld - uShadowCentre).xz) / uShadowRadius),
+                                smoothstep(0.42, 0.5, max(q.x, q.y)));
     float bias = 0.0006 + 0.0015 * (1.0 - nl);
-    // Four filtered lookups, each a 2 x 2 comparison blend, spread wider further from the
-    // eye: crisp under the car, soft in the distance.
-    float spread = uShadowTexel * mix(1.0, 2.5, clamp(length(vWorld - uEye) / 40.0, 0.0, 1.0));
-    float lit = texture(uShadow, vec3(p.xy + vec2(-spread, -spread), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(spread, -spread), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(-spread, spread), p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(spread, spread), p.z - bias));
-    // Faded out towards the edge of the cover instead of ending in a line.
-    return mix(lit * 0.25, 1.0, smoothstep(0.8, 1.0, edge));
+    // Four filtered lookups, each a 2 x 2 comparison blend, spread over more metres further
+    // from the eye (crisp under the car, soft in the distance), one to two and a half texels
+    // of the map; kept inside the map's own square of the texture.
+    float metres = 0.01 + 0.002 * length(vWorld - uEye);
+    float s = clamp(metres * scale.w, uShadowTexel, 2.5 * uShadowTexel);
+    // Two to a row: the second map right of the first, the third above it.
+    vec2 corner = past1 ? vec2(0.0, uShadowTile.y) : vec2(past0 ? uShadowTile.x : 0.0, 0.0);
+    vec2 at = clamp(p.xy, vec2(s + uShadowTexel), vec2(1.0 - s - uShadowTexel)) * uShadowTile + corner;
+    vec2 spread = s * uShadowTile;
+    float lit = texture(uShadow, vec3(at + vec2(-spread.x, -spread.y), p.z - bias));
+    lit += texture(uShadow, vec3(at + vec2(spread.x, -spread.y), p.z - bias));
+    lit += texture(uShadow, vec3(at + vec2(-spread.x, spread.y), p.z - bias));
+    lit += texture(uShadow, vec3(at + vec2(spread.x, spread.y), p.z - bias));
+    return p.z > 1.0 ? 1.0 : mix(lit * 0.25, 1.0, fade);
 }
 
-// The baked top under `xz` (its sky seen, its height, the sky its foot sees); open sky and no
-// floor off the grid.
-vec3 stillAt(vec2 xz) {
+// The baked floor under `xz` (its sky seen, its height); open sky and no floor off the grid.
+vec2 stillAt(vec2 xz) {
     vec2 uv = (xz - uStillArea.xy) * uStillArea.zw;
-    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return vec3(1.0, -1.0e4, 1.0);
-    return texture(uStill, uv * uStillFit).rgb;
+    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return vec2(1.0, -1.0e4);
+    return texture(uStill, uv * uStillFit).rg;
 }
 
 // A side `metres` over the floor in front of it: the share of its hemisphere that the floor
@@ -187,18 +205,16 @@ void main() {
     // Occlusion: a floor by the still shapes round it, as baked (only the baked floor itself,
     // not a car's roof over it), and by the cars over it; a side (walls, kerbs, containers,
     // car sides, tyres) by the floor a little in front of its face.
-    vec3 still = stillAt(vWorld.xz + (level ? vec2(0.0) : n.xz * (uStillCell * 1.5)));
-    // Not above the top, rather than at it: where a wall's top meets the floor in the grid,
-    // the height read between the two cells is above the floor, which takes its foot's share.
-    float below = vWorld.y - still.g;
-    float onFloor = 1.0 - smoothstep(0.1, 0.3, below);
-    float floorOpen = mix(still.r, still.b, smoothstep(0.05, 0.2, -below));
-    float occlusion = level ? (n.y > 0.0 ? mix(1.0, floorOpen * carShadeAt(vWorld.xz), onFloor) : 1.0) : footOpen(below);
+    vec2 still = stillAt(vWorld.xz + (level ? vec2(0.0) : n.xz * (uStillCell * 1.5)));
+    // Not above it, rather than at it: where a wall's top meets the floor in the grid, the
+    // height read between the two cells is above the floor.
+    float onFloor = 1.0 - smoothstep(0.1, 0.3, vWorld.y - still.g);
+    float occlusion = level ? (n.y > 0.0 ? mix(1.0, still.r * carShadeAt(vWorld.xz), onFloor) : 1.0) : footOpen(vWorld.y - still.g);
 
     vec3 l = -uSun;
     float nl = max(dot(n, l), 0.0);
     float nv = max(dot(n, v), 0.001);
-    float shade = nl > 0.0 ? shadowAt(n, nl) : 0.0;
+    float shade = nl > 0.0 ? shadowAt(nl) : 0.0;
     vec3 r = reflect(-v, n);
     vec3 skyR = skyColor(r);
     vec3 irradiance = skyIrradiance(n) * occlusion;

@@ -10,6 +10,7 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aGlow;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
+uniform mat4 uSunViewProj;  // the nearest shadow map's
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;   // the corner in metres from the shape's centre, along its own axes
@@ -17,6 +18,7 @@ out vec3 vSize;    // the shape's extents in metres
 out vec4 vColor;
 out vec4 vGlow;
 out float vTinted;
+out vec3 vSun;     // the corner in the nearest shadow map's 0..1 coordinates (its depth in z)
 void main() {
     mat4 m = mat4(aM0, aM1, aM2, aM3);
     vGlow = aGlow;
@@ -32,5 +34,9 @@ void main() {
     vLocal = aPos * vSize;
     vColor = vec4(mix(aColor.rgb, aTint.rgb, aTint.a), aColor.a);
     vTinted = aTint.a;
+    // Looked up a little off the surface along its normal, so paint lying on a floor that
+    // casts shadows is not shadowed by that floor. Worked out per corner: the sun's view is
+    // flat, so it blends across the face exactly, and software GL pays for every pixel's.
+    vSun = (uSunViewProj * vec4(vWorld + vNormal * 0.06, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * world;
 }
