@@ -95,6 +95,8 @@ TEST(StaticOcclusion, TheFloorDarkensTowardsAWallsFootAndTheHeightsAreTheTops) {
     EXPECT_LT(metre, open);
     EXPECT_GT(open, 0.999f) << "nothing within reach";
     EXPECT_GT(baked.openAt(5.2f, 0), 0.99f) << "the wall's own top sees the sky";
+    EXPECT_LT(baked.footOpenAt(5.2f, 0), 0.7f) << "and its foot is the floor's at the foot";
+    EXPECT_EQ(baked.footOpenAt(4.0f, 0), metre);
     EXPECT_LT(baked.openAt(-6, -2.75f), 0.9f) << "the floor at a kerb's side";
     EXPECT_NEAR(baked.heightAt(-6, -3), 0.15f, 1e-4f);
     EXPECT_EQ(baked.openAt(0, 5.2f + StaticOcclusion::kReach + 2.0f), 1.0f);
@@ -107,7 +109,7 @@ TEST(StaticOcclusion, TheBakeIsTheSameEachTimeAndBoundedForALargeWorld) {
     const StaticOcclusion large = StaticOcclusion::bake(shapes);
     EXPECT_LE(large.width(), StaticOcclusion::kMostCells);
     EXPECT_LE(large.depth(), StaticOcclusion::kMostCells);
-    EXPECT_EQ(large.cells().size(), static_cast<std::size_t>(large.width() * large.depth() * 2));
+    EXPECT_EQ(large.cells().size(), static_cast<std::size_t>(large.width() * large.depth() * StaticOcclusion::kChannels));
     EXPECT_TRUE(StaticOcclusion::bake({}).empty());
     // A shape with no extent or a broken matrix is left out rather than spoiling the grid.
     const StaticOcclusion broken = StaticOcclusion::bake({{glm::mat4(0.0f), pk::MeshKind::Box},

@@ -19,7 +19,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/IconSet.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiTheme.h"
 
@@ -112,16 +114,28 @@ TEST(UiTheme, AMissingFileIsLoggedAndAnUnknownRoleReadsAsNeutral) {
     EXPECT_TRUE(pk::Log::contains("UI theme: no role \"glowing\"; drawn as \"neutral\""));
 }
 
-// The game's file reads whole; its high-contrast theme draws labels at 7:1 or more on every
-// button and solid, outlined cards.
-TEST(UiTheme, TheGameThemeReadsWholeAndHighContrastIsStrong) {
+// The game's file reads whole: every role's label reads on its face, held down too, at 4.5:1
+// or more in the plain theme (and the built-in look it falls back to) and 7:1 in high
+// contrast, where faces are solid and outlines no thinner; cards are solid and outlined.
+TEST(UiTheme, TheGameThemeReadsWholeAndEveryLabelReadsOnItsFace) {
     const UiTheme::Parse parsed = UiTheme::load(kThemeFile);
     ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0];
+    const struct {
+        const char* what;
+        const UiTheme& theme;
+        double least;
+    } themes[] = {{"plain", parsed.plain, 4.5}, {"built-in", UiTheme::builtIn(), 4.5}, {"high contrast", parsed.highContrast, 7.0}};
+    for (const auto& t : themes) {
+        for (const char* name : {"primary", "danger", "reward", "neutral", "disabled", "list", "field"}) {
+            const pk::UiRole& r = t.theme.role(name);
+            EXPECT_GE(contrast(r.face, r.text), t.least) << t.what << " " << name;
+            EXPECT_GE(contrast(r.pressed, r.text), t.least) << t.what << " " << name << " held down";
+        }
+        EXPECT_GE(contrast(t.theme.role("card").face, t.theme.role("text").text), t.least) << t.what << " a label on a card";
+    }
     for (const char* name : {"primary", "danger", "reward", "neutral", "disabled"}) {
         const pk::UiRole& r = parsed.highContrast.role(name);
         EXPECT_EQ(r.face.a, 1.0f) << name;
-        EXPECT_GE(contrast(r.face, r.text), 7.0) << name;
-        EXPECT_GE(contrast(r.pressed, r.text), 7.0) << name << " held down";
         EXPECT_GE(r.outlineWidth, parsed.plain.role(name).outlineWidth) << name;
     }
     for (const char* name : {"card", "list", "field", "track"}) {
@@ -136,26 +150,46 @@ TEST(UiTheme, TheGameThemeReadsWholeAndHighContrastIsStrong) {
 }
 
 // Every role a screen file names is one the theme draws, and the controls whose colour the
-// player reads first play the role of what they do.
+// player reads first play the role of what they do. A label on a button's role-coloured face
+// takes the role's text colour; one that gives its own still reads on that face in both themes.
 TEST(ScreenRoles, EveryNamedRoleIsAThemeRoleAndTheControlsPlayWhatTheyDo) {
+    const UiTheme::Parse themes = UiTheme::load(kThemeFile);
+    auto hex = [](const std::string& h) {
+        auto channel = [&](std::size_t i) { return std::stoi(h.substr(i, 2), nullptr, 16) / 255.0f; };
+        return Color{channel(1), channel(3), channel(5), 1.0f};
+    };
     std::map<std::string, std::string> roles;  // "File:path" -> role
-    std::function<void(const pk::Json&, const std::string&, const std::string&)> walk =
-        [&](const pk::Json& o, const std::string& file, const std::string& parent) {
+    // `face`: the role of the button whose face `o` lies on, "" for none (or a face the screen colours).
+    std::function<void(const pk::Json&, const std::string&, const std::string&, std::string)> walk =
+        [&](const pk::Json& o, const std::string& file, const std::string& parent, std::string face) {
             const std::string path = parent.empty() ? o.value("name", "") : parent + "/" + o.value("name", "");
-            for (const pk::Json& c : o.value("components", pk::Json::array()))
+            const pk::Json components = o.value("components", pk::Json::array());
+            for (const pk::Json& c : components)
                 if (c.contains("role")) {
                     ASSERT_TRUE(c["role"].is_string()) << file << ":" << path;
                     const std::string role = c["role"].get<std::string>();
                     EXPECT_TRUE(UiTheme::builtIn().has(role)) << file << ":" << path << " names \"" << role << "\"";
                     roles[file + ":" + path] = role;
                 }
-            for (const pk::Json& child : o.value("children", pk::Json::array())) walk(child, file, path);
+            for (const pk::Json& c : components)
+                if (c.value("type", "") == "Button" || c.value("type", "") == "HoldButton") {
+                    bool coloured = false;
+                    for (const pk::Json& i : components) coloured |= i.value("type", "") == "Image" && i.contains("color");
+                    face = coloured ? "" : roles.count(file + ":" + path) ? roles[file + ":" + path] : "neutral";
+                }
+            for (const pk::Json& c : components)
+                if (c.value("type", "") == "Text" && c.contains("color") && !face.empty()) {
+                    const Color label = hex(c["color"].get<std::string>());
+                    EXPECT_GE(contrast(label, themes.plain.role(face).face), 4.5) << file << ":" << path;
+                    EXPECT_GE(contrast(label, themes.highContrast.role(face).face), 7.0) << file << ":" << path;
+                }
+            for (const pk::Json& child : o.value("children", pk::Json::array())) walk(child, file, path, face);
         };
     for (const auto& entry : std::filesystem::directory_iterator(std::string(PARKLINE_DATA_ROOT) + "/screens")) {
         std::ifstream in(entry.path());
         const pk::Json file = pk::Json::parse(in, nullptr, false);
         ASSERT_FALSE(file.is_discarded()) << entry.path();
-        for (const pk::Json& top : file.value("objects", pk::Json::array())) walk(top, entry.path().stem().string(), "");
+        for (const pk::Json& top : file.value("objects", pk::Json::array())) walk(top, entry.path().stem().string(), "", "");
     }
     const std::pair<const char*, const char*> expected[] = {
         {"Controls:KestrelCanvas/Accelerator", "primary"}, {"Controls:KestrelCanvasRHS/Brake", "danger"},
@@ -200,13 +234,23 @@ protected:
         layout.compute(*engine, pk::Vec2(1920.0f, 1080.0f), pk::SafeInsets{});
         pk::UiPass pass;
         pass.begin(pk::Vec2(1920.0f, 1080.0f));
-        pk::UiPainter().paint(pass, layout, nullptr, nullptr);
+        painter.paint(pass, layout, nullptr, nullptr);
         const pk::UiNode* node = layout.find(&o);
         if (!node) return Color::clear();
         return pass.boxColourAt(node->rect.centre()).value_or(Color::clear());
     }
 
+    // A child laid over the whole of `parent`.
+    pk::SceneObject& over(pk::SceneObject& parent, const std::string& name) {
+        pk::SceneObject& o = pk::create(name, &parent);
+        auto& r = o.add<pk::RectTransform>();
+        r.anchorMin = pk::Vec2(0.0f);
+        r.anchorMax = pk::Vec2(1.0f);
+        return o;
+    }
+
     pk::SceneObject* canvas = nullptr;
+    pk::UiPainter painter;
     UiTheme plain, high;
 };
 
@@ -230,6 +274,55 @@ TEST_F(ThemedPainting, AButtonIsDrawnInTheRoleItNamesWhateverItIsCalled) {
     EXPECT_TRUE(near(painted(given), Color{0.1f, 0.2f, 0.3f, 1.0f})) << "a colour given wins over the role";
     EXPECT_TRUE(near(painted(off), plain.role("disabled").face));
     EXPECT_TRUE(near(painted(pedal), plain.role("reward").face));
+}
+
+// A button's icon, and a label or icon with no colour (or plate) of its own on a button, are
+// drawn in the text colour of the button's role (the dark one on plain's yellow reward) and
+// follow the high-contrast switch; a colour the screen gives is kept, and an icon on a plate
+// of its own or a label on a card takes the theme's label colour.
+TEST_F(ThemedPainting, WhatIsOnAButtonTakesTheTextColourOfItsRole) {
+    painter.setIcons(pk::IconSet::fromJsonText(R"({"icons": {"dot": [{"rect": [25, 25, 50, 50]}]}})", "test.json"));
+    auto label = [&](pk::SceneObject& on, const std::string& name) -> pk::Text& {
+        pk::Text& t = over(on, name).add<pk::Text>();
+        t.setText(name);
+        return t;
+    };
+    auto icon = [&](pk::SceneObject& on, const std::string& name) -> pk::SceneObject& {
+        pk::SceneObject& o = over(on, name);
+        o.add<pk::Image>().setIcon("dot");
+        return o;
+    };
+    pk::SceneObject& home = button("Home", 1250, "danger");
+    home.get<pk::Image>()->setIcon("dot");
+    pk::SceneObject& reward = button("Double", 0, "reward");
+    pk::SceneObject& bare = icon(reward, "Advert");
+    bare.get<pk::Image>()->setColor(Color::clear());
+    pk::SceneObject& plated = icon(button("Watch", 500, "reward"), "Badge");
+    plated.get<pk::Image>()->setColor(Color{0.12f, 0.14f, 0.19f, 1.0f});
+    const pk::Text& onFace = label(reward, "Amount");
+    pk::Text& given = label(reward, "Price");
+    given.setColor(Color{0.96f, 0.77f, 0.13f, 1.0f});
+    pk::SceneObject& off = button("Locked", 250, "reward");
+    off.get<pk::Button>()->interactable = false;
+    const pk::Text& onOff = label(off, "Caption");
+    pk::SceneObject& card = pk::create("Card", canvas);
+    card.add<pk::RectTransform>().sizeDelta = pk::Vec2(300.0f);
+    card.add<pk::Image>();
+    const pk::Text& onCard = label(card, "Title");
+
+    for (const UiTheme* theme : {&plain, &high}) {
+        pk::Appearance::setHighContrast(theme == &high);
+        SCOPED_TRACE(theme == &high ? "high contrast" : "plain");
+        const Color text = theme->role("reward").text;
+        EXPECT_TRUE(near(painted(home), theme->role("danger").text)) << "the button's own icon";
+        EXPECT_TRUE(near(painted(bare), text));
+        EXPECT_TRUE(near(pk::UiPainter::labelColour(onFace, UiTheme::active()), text));
+        EXPECT_TRUE(near(painted(plated), theme->role("text").text)) << "on its own plate";
+        EXPECT_TRUE(near(pk::UiPainter::labelColour(given, UiTheme::active()), given.color()));
+        EXPECT_TRUE(near(pk::UiPainter::labelColour(onOff, UiTheme::active()), theme->role("disabled").text));
+        EXPECT_TRUE(near(pk::UiPainter::labelColour(onCard, UiTheme::active()), theme->role("text").text));
+    }
+    EXPECT_GE(contrast(plain.role("reward").face, plain.role("reward").text), 4.5) << "not white on the yellow";
 }
 
 // A panel with no colour of its own is a card; one given white (the city page's backdrop once

@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kBucket = 4.0f;     // metres a side of the buckets the occluders are sorted into
 constexpr float kAboveTop = 0.02f;  // the floor's point is looked from just above it
+constexpr float kStep = 0.3f;       // a top this much over its neighbour's is a wall's over its foot
 
 struct Placed {
     StaticOcclusion::Shape shape;
@@ -123,12 +124,12 @@ StaticOcclusion StaticOcclusion::bake(const std::vector<Shape>& shapes) {
             for (int x = bx0; x <= bx1; ++x) buckets[static_cast<std::size_t>(z * bucketsX + x)].push_back(id);
     }
 
-    out.cells_.assign(height.size() * 2, 1.0f);
+    out.cells_.assign(height.size() * kChannels, 1.0f);
     for (int z = 0; z < out.depth_; ++z) {
         for (int x = 0; x < out.width_; ++x) {
             const std::size_t i = static_cast<std::size_t>(z * out.width_ + x);
             const float h = height[i];
-            out.cells_[i * 2 + 1] = h;
+            out.cells_[i * kChannels + 1] = h;
             if (h == kNoFloor) continue;
             const Vec3 at(out.corner_.x + static_cast<float>(x) * out.cell_, h + kAboveTop, out.corner_.y + static_cast<float>(z) * out.cell_);
             const int bx = std::min(bucketsX - 1, static_cast<int>((at.x - low.x) / kBucket));
@@ -142,7 +143,23 @@ StaticOcclusion StaticOcclusion::bake(const std::vector<Shape>& shapes) {
                 const float t = std::clamp((distance - kReach * 0.5f) / (kReach * 0.5f), 0.0f, 1.0f);
                 open *= 1.0f - o.box.occlusion(at, Vec3(0, 1, 0)) * (1.0f - t * t * (3.0f - 2.0f * t));
             }
-            out.cells_[i * 2] = open;
+            out.cells_[i * kChannels] = open;
+        }
+    }
+    // Each cell's foot: its own share, or where it stands above a neighbour (a wall's top over
+    // the floor at its foot) the lowest such neighbour's, so the floor read between the two
+    // cells takes the foot's share and not the wall top's.
+    for (int z = 0; z < out.depth_; ++z) {
+        for (int x = 0; x < out.width_; ++x) {
+            const std::size_t i = static_cast<std::size_t>(z * out.width_ + x);
+            float low = height[i] - kStep, foot = out.cells_[i * kChannels];
+            for (const auto [dx, dz] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nx = x + dx, nz = z + dz;
+                if (nx < 0 || nz < 0 || nx >= out.width_ || nz >= out.depth_) continue;
+                const std::size_t n = static_cast<std::size_t>(nz * out.width_ + nx);
+                if (height[n] != kNoFloor && height[n] < low) low = height[n], foot = out.cells_[n * kChannels];
+            }
+            out.cells_[i * kChannels + 2] = foot;
         }
     }
     return out;
@@ -157,12 +174,17 @@ int StaticOcclusion::index(float x, float z) const {
 
 float StaticOcclusion::heightAt(float x, float z) const {
     const int i = index(x, z);
-    return i < 0 ? kNoFloor : cells_[static_cast<std::size_t>(i) * 2 + 1];
+    return i < 0 ? kNoFloor : cells_[static_cast<std::size_t>(i) * kChannels + 1];
 }
 
 float StaticOcclusion::openAt(float x, float z) const {
     const int i = index(x, z);
-    return i < 0 ? 1.0f : cells_[static_cast<std::size_t>(i) * 2];
+    return i < 0 ? 1.0f : cells_[static_cast<std::size_t>(i) * kChannels];
+}
+
+float StaticOcclusion::footOpenAt(float x, float z) const {
+    const int i = index(x, z);
+    return i < 0 ? 1.0f : cells_[static_cast<std::size_t>(i) * kChannels + 2];
 }
 
 }  // namespace pk

@@ -34,11 +34,16 @@ public:
     int depth() const { return depth_; }
     Vec2 corner() const { return corner_; }  // the first cell's centre, x and z
     float cell() const { return cell_; }
-    // Per cell, rows along z: the sky seen (0..1) and the floor's height.
+    // Per cell, rows along z, kChannels floats: the sky its top sees (0..1), the top's
+    // height, and the sky the floor at its foot sees (footOpenAt).
+    static constexpr int kChannels = 3;
     const std::vector<float>& cells() const { return cells_; }
     // The nearest cell's, kNoFloor outside the grid or where nothing stands.
     float heightAt(float x, float z) const;
     float openAt(float x, float z) const;
+    // Where the cell stands over a lower neighbour (a wall's top over the floor), that floor's
+    // share; else its own.
+    float footOpenAt(float x, float z) const;
 
 private:
     int index(float x, float z) const;  // -1 outside

@@ -50,6 +50,29 @@ bool isDefaultWhite(Color c) { return c == Color::white(); }
 
 float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
+bool pressable(const Button* button, const HoldButton* hold) {
+    return button ? button->interactable && button->enabled() : hold->interactable && hold->enabled();
+}
+
+// The look of a button (or pedal) as drawn now: the role it names, or "disabled" while it
+// cannot be pressed. A pedal the first level's guide also listens to carries both; either
+// may name the role.
+const UiRole& buttonLook(const UiTheme& theme, const Button* button, const HoldButton* hold) {
+    if (!pressable(button, hold)) return theme.role("disabled");
+    return theme.role(roleOf(button && !button->role.empty() ? button->role : hold ? hold->role : ""));
+}
+
+// The look of the button `o` is on (itself or the nearest above it), or nullptr for none: a
+// label or bare icon on a button sits on its role's face, so it takes the role's text colour.
+const UiRole* lookOfButtonUnder(const UiTheme& theme, const SceneObject& o) {
+    for (const SceneObject* at = &o; at; at = at->parent()) {
+        const Button* button = at->get<Button>();
+        const HoldButton* hold = at->get<HoldButton>();
+        if (button || hold) return &buttonLook(theme, button, hold);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void UiPainter::paint(UiPass& pass, const UiLayout& layout, const SceneObject* pressed, const SceneObject* openDropdown) {
@@ -101,11 +124,9 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
     const Toggle* toggle = o.get<Toggle>();
     const Icon* icon = image ? iconOf(*image) : nullptr;
     if (button || hold) {
-        const bool enabled = button ? button->interactable && button->enabled() : hold->interactable && hold->enabled();
+        const bool enabled = pressable(button, hold);
         const bool down = pressed || (hold && hold->held());
-        // A pedal the first level's guide also listens to carries both; either may name the role.
-        const UiRole& named = theme.role(roleOf(button && !button->role.empty() ? button->role : hold ? hold->role : ""));
-        const UiRole& look = enabled ? named : theme.role("disabled");
+        const UiRole& look = buttonLook(theme, button, hold);
         // A colour the screen gives wins over the role's.
         const bool given = enabled && image && image->colorGiven();
         const Color face = given ? (down ? scaled(image->color(), 0.8f) : image->color()) : (down ? look.pressed : look.face);
@@ -145,8 +166,11 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
             if (image->shadow) shadowUnder(pass, r, card, plateRadius, s);
             pass.box(r, c, plateRadius, 1.0f, 0.06f);
         }
+        // An icon with no plate of its own on a button is drawn on the button's face, in its role.
+        const UiRole* onButton = image->role.empty() && (isDefaultWhite(c) || c.a <= 0.0f) ? lookOfButtonUnder(theme, o) : nullptr;
+        const UiRole& look = onButton ? *onButton : theme.role(image->role.empty() ? "text" : image->role);
         const Slider* turn = o.get<Slider>();
-        paintIcon(pass, *icon, r, tonesOf(*image, theme.role(image->role.empty() ? "text" : image->role)),
+        paintIcon(pass, *icon, r, tonesOf(*image, look),
                   turn ? turn->normalizedValue() * 2.0f - 1.0f : 0.0f);
     } else if (const Slider* slider = o.get<Slider>()) {
         const float h = std::max(8.0f * s, r.h * 0.22f);
@@ -215,9 +239,7 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
 
     if (text && !text->text().empty()) {
         const UiRole& look = theme.role("text");
-        Color c = text->color();
-        // Labels left at the default black sit on the game's dark cards and bright buttons.
-        if (c == Color::black()) c = look.text;
+        const Color c = labelColour(*text, theme);
         const float wanted = text->fontSize() > 14 ? text->fontSize() * s * 1.6f : 0.0f;
         float size = std::max(wanted, std::min(r.h * 0.5f, 64.0f * s));
         size = std::min(size, r.h * 0.8f);
@@ -229,6 +251,14 @@ void UiPainter::paintNode(UiPass& pass, const UiTheme& theme, const UiLayout& la
                       UiPass::Align::Centre, wraps);
         pass.text(text->text(), inner, size, c, UiPass::Align::Centre, wraps);
     }
+}
+
+Color UiPainter::labelColour(const Text& label, const UiTheme& theme) {
+    // A label left at the default black takes the text colour of the button it is on, or the
+    // theme's label colour on the game's dark cards; a colour the screen gives is kept.
+    if (label.color() != Color::black()) return label.color();
+    const UiRole* onButton = lookOfButtonUnder(theme, label.object());
+    return onButton ? onButton->text : theme.role("text").text;
 }
 
 IconTones UiPainter::tonesOf(const Image& image, const UiRole& look) {

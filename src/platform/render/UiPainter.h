@@ -11,6 +11,7 @@ namespace pk {
 
 class Image;
 class SceneObject;
+class Text;
 class UiTheme;
 struct UiRole;
 
@@ -24,6 +25,8 @@ public:
     // `pressed` is the object a finger holds down now (drawn pressed), or nullptr.
     void paint(UiPass& pass, const UiLayout& layout, const SceneObject* pressed, const SceneObject* openDropdown);
     void setIcons(IconSet icons) { icons_ = std::move(icons); }
+    // The colour `label` is drawn in with `theme`.
+    static Color labelColour(const Text& label, const UiTheme& theme);
 
 private:
     // The icon the image names, or nullptr (none named, or not in the icon file: logged once).

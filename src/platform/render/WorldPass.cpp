@@ -426,7 +426,8 @@ void WorldPass::uploadStill() {
     if (!stillMap_) gl.GenTextures(1, &stillMap_);
     gl.BindTexture(GL_TEXTURE_2D, stillMap_);
     // One open cell where nothing is baked, so the shader reads the sky as seen.
-    std::vector<float> cells = {1.0f, StaticOcclusion::kNoFloor};
+    constexpr int k = StaticOcclusion::kChannels;
+    std::vector<float> cells = {1.0f, StaticOcclusion::kNoFloor, 1.0f};
     int w = 1, h = 1;
     if (!still_.empty()) {
         // Whole powers of two, the last column and row repeated out to them (as the edge's
@@ -434,20 +435,19 @@ void WorldPass::uploadStill() {
         // another shape, which a level's grid would otherwise be after the start-up's empty one.
         w = static_cast<int>(std::bit_ceil(static_cast<unsigned>(still_.width())));
         h = static_cast<int>(std::bit_ceil(static_cast<unsigned>(still_.depth())));
-        cells.assign(static_cast<std::size_t>(w) * h * 2, 0.0f);
+        cells.assign(static_cast<std::size_t>(w) * h * k, 0.0f);
         for (int z = 0; z < h; ++z)
             for (int x = 0; x < w; ++x) {
                 const std::size_t from = (static_cast<std::size_t>(std::min(z, still_.depth() - 1)) * still_.width() +
-                                          static_cast<std::size_t>(std::min(x, still_.width() - 1))) * 2;
-                const std::size_t to = (static_cast<std::size_t>(z) * w + x) * 2;
-                cells[to] = still_.cells()[from];
-                cells[to + 1] = still_.cells()[from + 1];
+                                          static_cast<std::size_t>(std::min(x, still_.width() - 1))) * k;
+                const std::size_t to = (static_cast<std::size_t>(z) * w + x) * k;
+                std::copy_n(still_.cells().begin() + static_cast<std::ptrdiff_t>(from), k, cells.begin() + static_cast<std::ptrdiff_t>(to));
             }
         stillFit_ = Vec2(static_cast<float>(still_.width()) / w, static_cast<float>(still_.depth()) / h);
     } else {
         stillFit_ = Vec2(1.0f);
     }
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, w, h, 0, GL_RG, GL_FLOAT, cells.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, w, h, 0, GL_RGB, GL_FLOAT, cells.data());
     filterSmoothly();
 }
 

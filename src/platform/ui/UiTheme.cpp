@@ -127,11 +127,14 @@ UiRole shadowed(UiRole r, Vec2 offset, float softness) {
 
 UiTheme makeBuiltIn() {
     UiTheme t;
-    t.edit("primary") = button(Color{0.19f, 0.56f, 0.27f, 1.0f});
-    t.edit("danger") = button(Color{0.86f, 0.25f, 0.22f, 1.0f});
-    t.edit("reward") = button(Color{0.96f, 0.78f, 0.13f, 1.0f});
-    t.edit("neutral") = button(Color{0.24f, 0.47f, 0.85f, 1.0f});
-    UiRole disabled = button(Color{0.45f, 0.47f, 0.5f, 0.9f});
+    t.edit("primary") = button(Color{0.176f, 0.522f, 0.251f, 1.0f});
+    t.edit("danger") = button(Color{0.831f, 0.243f, 0.212f, 1.0f});
+    // White would read at 1.6:1 on the yellow: the reward's labels are near-black.
+    UiRole reward = button(Color{0.96f, 0.78f, 0.13f, 1.0f});
+    reward.text = Color{0.118f, 0.141f, 0.188f, 1.0f};
+    t.edit("reward") = reward;
+    t.edit("neutral") = button(Color{0.231f, 0.451f, 0.816f, 1.0f});
+    UiRole disabled = button(Color{0.439f, 0.459f, 0.49f, 0.9f});
     disabled.outline = Color{1.0f, 1.0f, 1.0f, 0.4f};
     t.edit("disabled") = disabled;
     const Color card{0.20f, 0.23f, 0.29f, 0.90f};

@@ -14,7 +14,7 @@ uniform float uFogDensity;
 uniform float uDetail;         // 0: plain colours (the cheapest look), 1: procedural detail
 uniform sampler2D uCarShade;   // the sky the floor sees past the cars near the eye, from above
 uniform vec4 uCarShadeArea;    // the map's corner (x, z) and one over its side; none at 0
-uniform sampler2D uStill;      // the still shapes baked from above: r the sky a floor sees, g its height
+uniform sampler2D uStill;      // the still shapes baked from above: r the sky a top sees, g its height, b its foot's
 uniform vec4 uStillArea;       // the grid's corner (x, z) and one over its extents
 uniform float uStillCell;      // metres a cell
 uniform vec2 uStillFit;        // the share of the map's texture the grid fills
@@ -64,11 +64,12 @@ float shadowAt(float nl) {
     return p.z > 1.0 ? 1.0 : mix(lit * 0.25, 1.0, fade);
 }
 
-// The baked floor under `xz` (its sky seen, its height); open sky and no floor off the grid.
-vec2 stillAt(vec2 xz) {
+// The baked top under `xz` (its sky seen, its height, the sky its foot sees); open sky and no
+// floor off the grid.
+vec3 stillAt(vec2 xz) {
     vec2 uv = (xz - uStillArea.xy) * uStillArea.zw;
-    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return vec2(1.0, -1.0e4);
-    return texture(uStill, uv * uStillFit).rg;
+    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return vec3(1.0, -1.0e4, 1.0);
+    return texture(uStill, uv * uStillFit).rgb;
 }
 
 // A side `metres` over the floor in front of it: the share of its hemisphere that the floor
@@ -205,11 +206,13 @@ void main() {
     // Occlusion: a floor by the still shapes round it, as baked (only the baked floor itself,
     // not a car's roof over it), and by the cars over it; a side (walls, kerbs, containers,
     // car sides, tyres) by the floor a little in front of its face.
-    vec2 still = stillAt(vWorld.xz + (level ? vec2(0.0) : n.xz * (uStillCell * 1.5)));
-    // Not above it, rather than at it: where a wall's top meets the floor in the grid, the
-    // height read between the two cells is above the floor.
-    float onFloor = 1.0 - smoothstep(0.1, 0.3, vWorld.y - still.g);
-    float occlusion = level ? (n.y > 0.0 ? mix(1.0, still.r * carShadeAt(vWorld.xz), onFloor) : 1.0) : footOpen(vWorld.y - still.g);
+    vec3 still = stillAt(vWorld.xz + (level ? vec2(0.0) : n.xz * (uStillCell * 1.5)));
+    // Not above the top, rather than at it: where a wall's top meets the floor in the grid,
+    // the height read between the two cells is above the floor, which takes its foot's share.
+    float below = vWorld.y - still.g;
+    float onFloor = 1.0 - smoothstep(0.1, 0.3, below);
+    float floorOpen = mix(still.r, still.b, smoothstep(0.05, 0.2, -below));
+    float occlusion = level ? (n.y > 0.0 ? mix(1.0, floorOpen * carShadeAt(vWorld.xz), onFloor) : 1.0) : footOpen(below);
 
     vec3 l = -uSun;
     float nl = max(dot(n, l), 0.0);
