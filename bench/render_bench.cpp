@@ -344,8 +344,8 @@ void BM_WholeFrameCityAt2520x1080HighFixed(benchmark::State& state) {
 // worst frame after the splash's first (which the start-up's warm-up follows) is held to
 // 50 ms: shader builds and first draws are what stall here. The worst frame of each phase and
 // the median frame (how loaded the machine was) beside it, and the program states first drawn
-// after the warm-up (none, when it covers them all). Checked: each phase drew frames, the
-// level ran (not paused, not decided) and drew its world. PARKLINE_BENCH_FRAMES=1 lists every
+// after the warm-up (none, when it covers them all). Checked: the splash and the menu's first
+// frame drew, every level frame drew and the level ran (not paused, not decided) with its world. PARKLINE_BENCH_FRAMES=1 lists every
 // frame over 20 ms on standard error with the states first drawn in it.
 void BM_WorstFrameFromTheSplashIntoLevel1At1280x720(benchmark::State& state) {
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
@@ -406,8 +406,11 @@ void BM_WorstFrameFromTheSplashIntoLevel1At1280x720(benchmark::State& state) {
         lateStates.clear();
         for (std::size_t k = warmed; k < seen.size(); ++k) lateStates += (lateStates.empty() ? "" : "; ") + seen[k].describe();
         game.check(state, level.drawn, 0);
-        bench::require(state, splash.drawn > 0 && menuFirst.drawn == 1 && menu.drawn > 0,
-                       "the splash, the menu's first frame and the menu drew frames");
+        // The menu's later frames may show an unchanged screen (the first launch's language
+        // panel holds the game), which is not drawn again.
+        bench::require(state, splash.drawn > 0 && menuFirst.drawn == 1,
+                       "the splash and the menu's first frame drew (drew " + std::to_string(splash.drawn) + " and " +
+                           std::to_string(menuFirst.drawn) + ")");
         bench::require(state, game.renderer->lastFrame().objects > 0, "the level drew its world");
     }
     const double worst = std::max({splash.worst, menuFirst.worst, menu.worst, level.worst});
