@@ -73,6 +73,46 @@ TEST(Looks, HighContrastVariantsChangeTheFieldsTheyNameOfRealMaterials) {
     EXPECT_FLOAT_EQ(scenes::look("asphalt").color.r, plain.r);
 }
 
+// The sky comes from the looks file, high contrast's from plain's with what it changes; a
+// damaged sky is named and leaves the one it would have changed. The game's high-contrast sky
+// is less hazy, in the same colours: they light the world, and its lifts were set under them.
+TEST(Looks, TheSkyAndHighContrastsClearerOneComeFromTheFile) {
+    const pk::SkyLook builtIn;
+    const scenes::LooksParse given = scenes::parseLooks(
+        R"({"materials": {}, "sky": {"horizon": [0.2, 0.3, 0.4], "haze": 0.01}, "highContrast": {"sky": {"haze": 0.002}}})", "x");
+    EXPECT_TRUE(given.errors.empty());
+    EXPECT_FLOAT_EQ(given.sky.horizon.z, 0.4f);
+    EXPECT_FLOAT_EQ(given.sky.top.z, builtIn.top.z) << "a field not given is the built-in one";
+    EXPECT_FLOAT_EQ(given.highContrastSky.haze, 0.002f);
+    EXPECT_FLOAT_EQ(given.highContrastSky.horizon.z, 0.4f);
+    const struct {
+        const char* text;
+        const char* error;
+    } damaged[] = {
+        {R"({"materials": {}, "sky": {"haze": -1}})", "x: sky.haze: expected a number from 0 to 0.1"},
+        {R"({"materials": {}, "sky": {"top": [0, 2, 0]}})", "x: sky.top[1]: expected a number from 0 to 1"},
+        {R"({"materials": {}, "highContrast": {"sky": {"glow": 1}}})", "x: highContrast.sky.glow: unknown field"},
+    };
+    for (const auto& c : damaged) {
+        const scenes::LooksParse parsed = scenes::parseLooks(c.text, "x");
+        ASSERT_EQ(parsed.errors.size(), 1u) << c.text;
+        EXPECT_EQ(parsed.errors[0], c.error);
+        EXPECT_FLOAT_EQ(parsed.sky.haze, builtIn.haze) << c.text;
+        EXPECT_FLOAT_EQ(parsed.highContrastSky.haze, builtIn.haze) << c.text;
+    }
+
+    scenes::look("asphalt");  // reads the game's file, which installs its skies
+    const pk::SkyLook plain = pk::Sky::active();
+    pk::Appearance::setHighContrast(true);
+    const pk::SkyLook high = pk::Sky::active();
+    pk::Appearance::setHighContrast(false);
+    EXPECT_FLOAT_EQ(plain.haze, builtIn.haze) << "plain as the renderer drew it before";
+    EXPECT_LT(high.haze, plain.haze * 0.5f);
+    EXPECT_EQ(high.horizon, plain.horizon);
+    EXPECT_EQ(high.top, plain.top);
+    EXPECT_EQ(high.ground, plain.ground);
+}
+
 Rgb colourAt(const Picture& f, std::size_t i) {
     return {f.rgb[i * 3] / 255.0, f.rgb[i * 3 + 1] / 255.0, f.rgb[i * 3 + 2] / 255.0};
 }

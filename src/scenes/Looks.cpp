@@ -71,6 +71,33 @@ pk::Material material(const Json& j, const std::string& where, pk::Material m = 
     return m;
 }
 
+// A sky's fields over `sky` (the built-in one, or the plain one high contrast changes).
+pk::SkyLook skyLook(const Json& j, const std::string& where, pk::SkyLook sky) {
+    if (!j.is_object()) throw BadEntry(where + ": expected an object");
+    auto rgb = [&](const Json& c, const std::string& at) {
+        const pk::Color v = colour(c, at, false);
+        return pk::Vec3(v.r, v.g, v.b);
+    };
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string at = where + "." + it.key();
+        if (it.key() == "top") {
+            sky.top = rgb(*it, at);
+        } else if (it.key() == "horizon") {
+            sky.horizon = rgb(*it, at);
+        } else if (it.key() == "ground") {
+            sky.ground = rgb(*it, at);
+        } else if (it.key() == "haze") {
+            // Past 0.1 a metre the course itself would vanish into it.
+            if (!it->is_number() || !(it->get<double>() >= 0.0 && it->get<double>() <= 0.1))
+                throw BadEntry(at + ": expected a number from 0 to 0.1");
+            sky.haze = it->get<float>();
+        } else {
+            throw BadEntry(at + ": unknown field");
+        }
+    }
+    return sky;
+}
+
 const LooksParse& gameLooks() {
     static const LooksParse looks = [] {
         const std::string path = std::string(PARKLINE_DATA_ROOT) + "/looks/materials.json";
@@ -86,6 +113,7 @@ const LooksParse& gameLooks() {
         parsed.errors.clear();
         // From the first look given, the world's visuals follow the appearance by their looks' names.
         pk::Visual::setRestyle(restyled);
+        pk::Sky::install(parsed.sky, parsed.highContrastSky);
         return parsed;
     }();
     return looks;
@@ -115,7 +143,15 @@ LooksParse parseLooks(const std::string& text, const std::string& source) {
             result.errors.push_back(source + ": " + e.what());
         }
     }
-    // The high-contrast variants change some fields of plain materials.
+    if (const auto sky = root.find("sky"); sky != root.end()) {
+        try {
+            result.sky = skyLook(*sky, "sky", result.sky);
+        } catch (const BadEntry& e) {
+            result.errors.push_back(source + ": " + e.what());
+        }
+    }
+    result.highContrastSky = result.sky;
+    // The high-contrast variants change some fields of plain materials (and of the sky).
     const auto variants = root.find("highContrast");
     if (variants == root.end()) return result;
     if (!variants->is_object()) {
@@ -126,6 +162,10 @@ LooksParse parseLooks(const std::string& text, const std::string& source) {
         const std::string where = "highContrast." + it.key();
         const auto plain = result.materials.find(it.key());
         try {
+            if (it.key() == "sky") {
+                result.highContrastSky = skyLook(*it, where, result.sky);
+                continue;
+            }
             if (plain == result.materials.end()) throw BadEntry(where + ": no such material");
             result.highContrast[it.key()] = material(*it, where, plain->second);
         } catch (const BadEntry& e) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/visual/Sky.h"
 #include "platform/visual/Visual.h"
 
 namespace pk {
@@ -17,15 +18,17 @@ namespace scenes {
 struct LooksParse {
     std::map<std::string, pk::Material> materials;  // each named after its entry
     std::map<std::string, pk::Material> highContrast;  // the variants, each its plain material with some fields changed
+    pk::SkyLook sky, highContrastSky;  // the built-in sky where the file gives none; high contrast's starts from plain's
     std::vector<std::string> errors;  // "<source>: materials.<name>.<field>: <what>"; those entries are left out
 };
 
 // Reads {"materials": {name: {"color": [r,g,b(,a)], "roughness": x, "metalness": x, "emissive": [r,g,b],
-// "translucent": b, "surface": "asphalt"|..., "lift": x}}, "highContrast": {name: {fields that change}}}.
-// Never throws.
+// "translucent": b, "surface": "asphalt"|..., "lift": x}}, "sky": {"top": [r,g,b], "horizon": [r,g,b],
+// "ground": [r,g,b], "haze": x}, "highContrast": {name or "sky": {fields that change}}}. A damaged
+// entry is named in errors and left as it was. Never throws.
 LooksParse parseLooks(const std::string& text, const std::string& source);
 
-// The named material of the game's file (read once), in its high-contrast variant where the
+// The named material of the game's file (read once, when its skies are installed for the renderer), in its high-contrast variant where the
 // file has one while pk::Appearance is in high contrast. A name it does not hold is logged
 // once and answers a loud pink, so the gap shows on screen rather than vanishing.
 const pk::Material& look(const std::string& name);

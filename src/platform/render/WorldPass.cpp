@@ -17,6 +17,7 @@
 #include "platform/render/SurfaceNoise.h"
 #include "platform/visual/Camera.h"
 #include "platform/visual/RenderWorld.h"
+#include "platform/visual/Sky.h"
 
 namespace pk {
 
@@ -24,9 +25,6 @@ namespace {
 
 const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, -0.35f));
 // The sky's colours, linear: the zenith, the haze at the horizon, the far ground below it.
-constexpr Vec3 kSkyTop{0.10f, 0.27f, 0.68f};
-constexpr Vec3 kSkyHorizon{0.58f, 0.67f, 0.78f};
-constexpr Vec3 kSkyGround{0.16f, 0.19f, 0.13f};
 constexpr Vec3 kSunColor{2.6f, 2.45f, 2.2f};
 // The empty world's clear colour (the splash): the horizon as drawn.
 constexpr Color kHorizon{0.80f, 0.84f, 0.88f, 1.0f};
@@ -631,9 +629,10 @@ WorldPass::CameraView WorldPass::cameraOf(Engine&) {
 }
 
 void WorldPass::setSkyUniforms(const ShaderProgram& program) const {
-    gl.Uniform3f(program.uniform("uSkyTop"), kSkyTop.x, kSkyTop.y, kSkyTop.z);
-    gl.Uniform3f(program.uniform("uSkyHorizon"), kSkyHorizon.x, kSkyHorizon.y, kSkyHorizon.z);
-    gl.Uniform3f(program.uniform("uSkyGround"), kSkyGround.x, kSkyGround.y, kSkyGround.z);
+    const SkyLook& sky = Sky::active();
+    gl.Uniform3f(program.uniform("uSkyTop"), sky.top.x, sky.top.y, sky.top.z);
+    gl.Uniform3f(program.uniform("uSkyHorizon"), sky.horizon.x, sky.horizon.y, sky.horizon.z);
+    gl.Uniform3f(program.uniform("uSkyGround"), sky.ground.x, sky.ground.y, sky.ground.z);
     gl.Uniform3f(program.uniform("uSun"), kSunDirection.x, kSunDirection.y, kSunDirection.z);
     gl.Uniform3f(program.uniform("uSunColor"), kSunColor.x, kSunColor.y, kSunColor.z);
     gl.Uniform1f(program.uniform("uExposure"), 1.0f);
@@ -777,7 +776,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     gl.UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     setShadowUniforms();
     gl.Uniform3f(lit_.uniform("uEye"), eye.x, eye.y, eye.z);
-    gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0045f);
+    gl.Uniform1f(lit_.uniform("uFogDensity"), Sky::active().haze);
     gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
     setStillUniforms(lit_);
     gl.ActiveTexture(GL_TEXTURE4);
