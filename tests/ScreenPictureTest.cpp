@@ -426,4 +426,69 @@ TEST(ScreenPictures, TheRoadBesideACarIsDarkerThanTwoMetresOut) {
     EXPECT_LT(band(right + 2, right + near), band(right + out - 3, right + out + 3) - 3.0);
 }
 
+// The car's shadow seen from straight above on the open floor of the spare flat level, on the
+// medium preset: from 7 m up it lies in the near shadow map and its edge is crisp (about two
+// pixels from shadow to sunlit floor; one map for the whole view drew four); from 30 m up it
+// lies in the far map and is still there, its edge wider in metres.
+TEST(ScreenPictures, TheCarsShadowIsCrispFromNearAndStillThereFromFar) {
+    gameprocess::ScratchFolder scratch;
+    const std::string dir = scratch.path();
+    auto above = [&](int height) -> std::vector<Json> {
+        return {{{"op", "set"}, {"component", "CameraView"}, {"field", "topHeight"}, {"value", height}},
+                {{"op", "frames"}, {"n", 120}},
+                {{"op", "screenshot"}, {"path", dir + "/above" + std::to_string(height) + ".png"}}};
+    };
+    std::vector<Json> commands = {{{"op", "quality"}, {"preset", "medium"}},
+                                  {{"op", "frames"}, {"n", 30}},
+                                  {{"op", "call"}, {"component", "CameraView"}, {"method", "NextView"}},
+                                  {{"op", "call"}, {"component", "CameraView"}, {"method", "NextView"}}};
+    for (int height : {7, 30})
+        for (const Json& c : above(height)) commands.push_back(c);
+    session({"--automation", "--window", "640x360", "--data-dir", dir + "/data", "--scene", "45"}, commands);
+    struct Edge {
+        double shadow, lit, midPixels, perMetre;
+    };
+    // Left of the body lies its shadow: the floor's brightness (3 x 3 averaged, for the
+    // asphalt's grain) in the shadow beside the body, 1.2 m out, and how many pixels a row
+    // spends between the two.
+    auto edgeOf = [](const Picture& p) {
+        int left = p.w, right = 0, front = p.h, back = 0;
+        for (int y = p.h / 5; y < p.h * 4 / 5; ++y)
+            for (int x = p.w * 3 / 10; x < p.w * 7 / 10; ++x)
+                if (red(p.at(x, y))) left = std::min(left, x), right = std::max(right, x), front = std::min(front, y), back = std::max(back, y);
+        Edge e{0, 0, 0, (right - left) / 1.8};
+        const int out = left - static_cast<int>(e.perMetre * 1.2);
+        if (right - left < 8 || out < 2 || back - front < 12) return e;
+        auto lum = [&p](int x, int y) {
+            double sum = 0.0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) sum += p.at(x + i, y + j)[0] + p.at(x + i, y + j)[1] + p.at(x + i, y + j)[2];
+            return sum / 27.0;
+        };
+        std::vector<double> beside;
+        for (int y = front + 3; y < back - 3; ++y) beside.push_back(lum(left - 3, y)), e.lit += lum(out + 2, y);
+        std::nth_element(beside.begin(), beside.begin() + static_cast<std::ptrdiff_t>(beside.size() / 2), beside.end());
+        e.shadow = beside[beside.size() / 2];
+        e.lit /= static_cast<double>(beside.size());
+        int mid = 0;
+        for (int y = front + 3; y < back - 3; ++y)
+            for (int x = out + 2; x < left - 2; ++x) {
+                const double v = (lum(x, y) - e.shadow) / std::max(e.lit - e.shadow, 1.0);
+                if (v > 0.3 && v < 0.7) ++mid;
+            }
+        e.midPixels = mid / static_cast<double>(beside.size());
+        return e;
+    };
+    Picture nearPicture(dir + "/above7.png"), farPicture(dir + "/above30.png");
+    ASSERT_TRUE(nearPicture.loaded());
+    ASSERT_TRUE(farPicture.loaded());
+    const Edge near = edgeOf(nearPicture), far = edgeOf(farPicture);
+    ASSERT_GT(near.perMetre, 20.0) << "the car is in the middle of the near picture";
+    ASSERT_GT(far.perMetre, 8.0) << "and of the far one";
+    EXPECT_LT(near.shadow, near.lit * 0.6) << "the car casts a shadow seen from near";
+    EXPECT_LT(near.midPixels, 3.0) << "with a crisp edge";
+    EXPECT_LT(far.shadow, far.lit * 0.6) << "the far map holds the car's shadow too";
+    EXPECT_GT(far.midPixels / far.perMetre, near.midPixels / near.perMetre) << "its edge softer, in metres";
+}
+
 }  // namespace
