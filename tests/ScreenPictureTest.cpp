@@ -79,12 +79,13 @@ std::vector<Json> garageCommands(const std::string& dir) {
         {{"op", "rect"}, {"path", "Canvas/ShowroomUI/BuyButton"}},
         {{"op", "rect"}, {"path", "Canvas/ShowroomUI/Price/Amount"}},
         {{"op", "rect"}, {"path", "Canvas/ShowroomUI/LockImg/Body"}},
+        {{"op", "log"}},
     };
 }
 
 // `first`: the index of the answer to garageCommands' first command.
 void checkGarage(const std::vector<Json>& b, std::size_t first, const std::string& dir) {
-    ASSERT_GE(b.size(), first + 30) << "the run ended early";
+    ASSERT_GE(b.size(), first + 31) << "the run ended early";
     const Json* g = &b[first];
     const Json open = g[3], locked = g[4], last = g[5], swiped = g[9];
     Picture levels(dir + "/levels.png");
@@ -124,6 +125,14 @@ void checkGarage(const std::vector<Json>& b, std::size_t first, const std::strin
     EXPECT_GT(room2.share(g[27], green), 0.3) << "the next car in order shows its buy button";
     EXPECT_GT(room2.share(g[28], yellow), 0.05) << "and its price";
     EXPECT_GT(room2.share(g[29], light), 0.5) << "and the padlock";
+    // The paint and the floor reflect the stage: its surroundings were drawn into the environment.
+    const std::string bake = "the environment round \"StageSurround\" baked in ";
+    int covered = -1;
+    for (const Json& line : g[30].value("lines", Json::array()))
+        if (const auto at = line.get<std::string>().find(", shapes on "); line.get<std::string>().find(bake) != std::string::npos)
+            covered = std::stoi(line.get<std::string>().substr(at + 12));
+    EXPECT_GT(covered, 30) << "the floor, the turntable and the backdrop fill much of the stage's view";
+    EXPECT_LT(covered, 95) << "and the studio's walls the rest";
 }
 // --- end of garage and level lists ---
 

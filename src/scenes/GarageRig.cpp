@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/visual/EnvironmentProbe.h"
 #include "scenes/CarLooks.h"
 #include "scenes/Looks.h"
 #include "scenes/MenuDressing.h"
@@ -58,6 +59,13 @@ void buildShowroom(pk::SceneObject& canvas, Garage& g) {
         addVisual(backdrop, pk::MeshKind::Box, pk::Vec3(2.4f, 0.25f, 0.6f), "lampHead",
                   pk::Vec3(static_cast<float>(i) * 5.0f, 4.6f, -0.4f))
             .setCastsShadow(false);
+    // The car's paint and the floor reflect the studio, not the open sky: grey walls where
+    // the backdrop and the lamps do not stand.
+    auto& probe = pk::create("StageSurround", &room);
+    probe.transform().setLocalPosition(pk::Vec3(0.0f, 0.8f, 6.0f));
+    auto& surround = probe.add<pk::EnvironmentProbe>();
+    surround.reach = 30.0f;
+    surround.fill = pk::Color{0.45f, 0.48f, 0.56f, 1.0f};
     // Over the menu's own camera while the showroom is open: the car turns mid-screen.
     buildStageCamera(room, "ShowroomCamera", pk::Vec3(0.0f, 2.6f, -3.8f), pk::Vec3(0.0f, -0.1f, 6.0f), 40.0f, 1.0f);
     room.setActive(false);

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/CarMeshes.h"
+#include "platform/render/EnvironmentCube.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/MipChain.h"
 #include "platform/render/SurfaceNoise.h"
@@ -28,6 +31,7 @@ const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, -0.35f));
 constexpr Vec3 kSunColor{2.6f, 2.45f, 2.2f};
 // The empty world's clear colour (the splash): the horizon as drawn.
 constexpr Color kHorizon{0.80f, 0.84f, 0.88f, 1.0f};
+constexpr int kEnvironmentUnit = 5;  // the texture unit the environment cube is bound to (1-4 are taken)
 constexpr int kInstanceFloats = 24;  // a matrix, a colour, a glow
 constexpr int kNoiseSize = 256;
 // The car shade map: a square this many metres a side and texels across, centred this far
@@ -197,6 +201,104 @@ bool WorldPass::makeBuffers() {
     return true;
 }
 
+void WorldPass::fitSkyEnvironment() {
+    // The sky is the same in every scene until the look asks for another (high contrast):
+    // baked again only then.
+    const SkyLook& sky = Sky::active();
+    if (skyEnvironment_.made() && sky.top == bakedSky_.top && sky.horizon == bakedSky_.horizon && sky.ground == bakedSky_.ground)
+        return;
+    bakedSky_ = sky;
+    const auto begin = std::chrono::steady_clock::now();
+    skyEnvironment_.make(EnvironmentCube::ofSky(sky, kSunDirection, kSunColor, EnvironmentMap::kSize), desktopGl_);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "World: the sky's environment baked in %.1f ms", ms);
+    Log::info(line);
+}
+
+bool WorldPass::probeWanted() const {
+    const EnvironmentProbe* probe = EnvironmentProbe::current();
+    return probe && (bakedProbe_.get() != probe || glm::distance(bakedAt_, probe->centre()) > 0.01f);
+}
+
+void WorldPass::fitEnvironment(Vec2 drawn) {
+    EnvironmentProbe* probe = EnvironmentProbe::current();
+    if (probeWanted()) {
+        bakedProbe_ = Ref<EnvironmentProbe>(probe);
+        bakedAt_ = probe->centre();
+        probeBaked_ = bakeProbe(*probe, drawn);
+    }
+    environment_ = probe && probeBaked_ ? &probeEnvironment_ : &skyEnvironment_;
+}
+
+bool WorldPass::bakeProbe(const EnvironmentProbe& probe, Vec2 drawn) {
+    const auto begin = std::chrono::steady_clock::now();
+    EnvironmentCube cube;
+    if (!bakeAround(probe.centre(), std::max(probe.reach, 1.0f), probe.fill, drawn, cube)) {
+        Log::error("World: the environment's target is not complete; the sky's environment is used");
+        return false;
+    }
+    probeEnvironment_.make(cube, desktopGl_);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    char line[200];
+    std::snprintf(line, sizeof line, "World: the environment round \"%s\" baked in %.1f ms, shapes on %d%% of its view",
+                  probe.object().name.c_str(), ms, static_cast<int>(std::lround(probeBake_.coverage() * 100.0f)));
+    Log::info(line);
+    return true;
+}
+
+bool WorldPass::bakeAround(Vec3 at, float reach, Color fill, Vec2 drawn, EnvironmentCube& out) {
+    // What stands still round the point: no cars (the one on show among them), nothing
+    // see-through, nothing whose bounds lie beyond the reach.
+    std::vector<WorldInstance> kept = instances_;
+    const std::vector<Batch> keptBatches = batches_;
+    std::erase_if(instances_, [&](const WorldInstance& w) {
+        const float radius = 0.5f * glm::length(Vec3(w.model[0] + w.model[1] + w.model[2]));
+        return w.translucent || isCarPart(w.mesh) || w.mesh == MeshKind::Wheel || glm::distance(Vec3(w.model[3]), at) - radius > reach;
+    });
+    makeBatches();
+    uploadMeshes();
+    upload();
+    // Lit as the frame is (the sun's maps of this frame, the still shapes' occlusion), but
+    // unfogged, with no car shade, and at an exposure that keeps room above 1.
+    lit_.use();
+    setSkyUniforms(lit_);
+    gl.Uniform1f(lit_.uniform("uExposure"), ProbeBake::kExposure);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
+    gl.Uniform1i(lit_.uniform("uShadow"), 1);
+    gl.ActiveTexture(GL_TEXTURE2);
+    gl.BindTexture(GL_TEXTURE_2D, noise_);
+    gl.Uniform1i(lit_.uniform("uNoise"), 2);
+    skyEnvironment_.use(lit_, kEnvironmentUnit);
+    setShadowUniforms();
+    setStillUniforms(lit_);
+    gl.ActiveTexture(GL_TEXTURE4);
+    gl.BindTexture(GL_TEXTURE_2D, carShadeMap_);
+    gl.Uniform1i(lit_.uniform("uCarShade"), 4);
+    gl.Uniform4f(lit_.uniform("uCarShadeArea"), 0.0f, 0.0f, 0.0f, 0.0f);
+    gl.Uniform3f(lit_.uniform("uEye"), at.x, at.y, at.z);
+    gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0f);
+    gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
+    const bool made = probeBake_.capture(
+        at, reach * 2.0f,
+        [&](const glm::mat4& viewProj) {
+            gl.UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            drawBatches(false, false);
+        },
+        [&](Vec3 d) {
+            return fill.a > 0.0f ? Vec3(fill.r * fill.r, fill.g * fill.g, fill.b * fill.b)
+                                 : skyAlong(Sky::active(), kSunDirection, kSunColor, d);
+        },
+        out, target_);
+    gl.Viewport(0, 0, static_cast<GLsizei>(drawn.x), static_cast<GLsizei>(drawn.y));
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindVertexArray(0);
+    instances_.swap(kept);
+    batches_ = keptBatches;
+    return made;
+}
+
 void WorldPass::makeCarShade() {
     gl.GenTextures(1, &carShadeMap_);
     gl.BindTexture(GL_TEXTURE_2D, carShadeMap_);
@@ -340,6 +442,13 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     if (cascades_.count() > 1) {
         drawShadows(1u);
         gl.Viewport(0, 0, static_cast<GLsizei>(drawn.x), static_cast<GLsizei>(drawn.y));
+    }
+    // An environment's bake round the shapes, into its own target: its states too.
+    if (!bakeWarmed_) {
+        EnvironmentCube unused;
+        gl.Disable(GL_SCISSOR_TEST);  // the bake's target is small: the caller's pixel would leave it empty
+        bakeWarmed_ = bakeAround(camera_.eye, 20.0f, Color::clear(), drawn, unused);
+        gl.Enable(GL_SCISSOR_TEST);
     }
     instances_.swap(kept);
     batches_ = keptBatches;
@@ -726,11 +835,18 @@ void WorldPass::submit(Vec2 screen, Vec2 drawn) {
     if (!shadowMap_) return;
     // A preset changed in play: the detail made again with or without its filtering.
     if (gQuality.filteredDetail != detailFiltered_) makeSurfaceDetail();
+    fitSkyEnvironment();
     const unsigned cascades = cascades_.plan(shadowCovers(camera_, screen), worldVersion_, frame_);
     const unsigned all = (1u << kPassCount) - 1;
     unsigned passes = all;
     if (!cascades) passes &= ~kShadowPass;
     if (unchanged) passes &= ~kCarShadePass;
+    // A probe to bake: the sun's maps first, so the bake is shadowed as the frame is.
+    if (probeWanted()) {
+        drawPasses(camera_, drawn, passes & (kShadowPass | kCarShadePass), cascades);
+        passes &= ~(kShadowPass | kCarShadePass);
+    }
+    fitEnvironment(drawn);
     drawPasses(camera_, drawn, passes, cascades);
     frameDrawn_ = true;
 }
@@ -773,6 +889,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
     gl.ActiveTexture(GL_TEXTURE2);
     gl.BindTexture(GL_TEXTURE_2D, noise_);
     gl.Uniform1i(lit_.uniform("uNoise"), 2);
+    environment_->use(lit_, kEnvironmentUnit);
     gl.UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     setShadowUniforms();
     gl.Uniform3f(lit_.uniform("uEye"), eye.x, eye.y, eye.z);

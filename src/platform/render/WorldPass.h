@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/render/EnvironmentMap.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/render/ProbeBake.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/ShadowCascades.h"
 #include "platform/render/StaticOcclusion.h"
 #include "platform/ui/Color.h"
+#include "platform/visual/EnvironmentProbe.h"
+#include "platform/visual/Sky.h"
 #include "platform/visual/Visual.h"
 
 namespace pk {
@@ -42,8 +46,8 @@ struct WorldQuality {
     friend bool operator==(const WorldQuality&, const WorldQuality&) = default;
 };
 
-// The 3D world: a sky with fog towards the horizon, a sun with cascaded shadow maps, hemisphere
-// ambient light, flat-shaded low-poly shapes from every visual component, drawn instanced:
+// The 3D world: a sky with fog towards the horizon, a sun with cascaded shadow maps, ambient
+// light and reflections from an environment baked from the sky (or a probe's), flat-shaded low-poly shapes from every visual component, drawn instanced:
 // one draw call per shape and pass (a dented body is a shape of its own), each at its drawn
 // pose (blended between physics steps). The frame is seen through Camera::main().
 class WorldPass {
@@ -131,6 +135,16 @@ private:
     void makeBatches();
     void makeSurfaceDetail();
     bool makeBuffers();
+    // The sky's environment, baked again only when the sky changed.
+    void fitSkyEnvironment();
+    // The environment the frame is lit by: the live probe's (baked the first frame it is live,
+    // again when it moves), else the sky's.
+    bool probeWanted() const;
+    // `drawn`: the frame's viewport, set again after a bake.
+    void fitEnvironment(Vec2 drawn);
+    bool bakeProbe(const EnvironmentProbe& probe, Vec2 drawn);
+    // Draws what stands round `at` into `out` (`fill` where nothing does; clear: the sky).
+    bool bakeAround(Vec3 at, float reach, Color fill, Vec2 drawn, EnvironmentCube& out);
     enum Pass : unsigned { kSkyPass = 1, kShadowPass = 2, kOpaquePass = 4, kSeeThroughPass = 8, kCarShadePass = 16 };
     static constexpr int kPassCount = 5;
     // `cascades`: the sun's maps the shadow pass draws, a bit each.
@@ -153,6 +167,15 @@ private:
     ShadowCascades::Covers shadowCovers(const CameraView& camera, Vec2 screen) const;
 
     ShaderProgram sky_, lit_, depth_, carShade_;
+    EnvironmentMap skyEnvironment_;  // the sky's, for ambient light and reflections
+    SkyLook bakedSky_;
+    EnvironmentMap probeEnvironment_;
+    ProbeBake probeBake_;
+    Ref<EnvironmentProbe> bakedProbe_;  // the probe probeEnvironment_ holds, where it stood
+    Vec3 bakedAt_{0.0f};
+    bool probeBaked_ = false;
+    bool bakeWarmed_ = false;
+    const EnvironmentMap* environment_ = &skyEnvironment_;
     bool desktopGl_ = false;
     enum class Readiness { NotYet, Ready, Failed } readiness_ = Readiness::NotYet;
     CameraView camera_;      // collect's

@@ -18,6 +18,9 @@ uniform sampler2D uStill;      // the still shapes baked from above: r the sky a
 uniform vec4 uStillArea;       // the grid's corner (x, z) and one over its extents
 uniform float uStillCell;      // metres a cell
 uniform vec2 uStillFit;        // the share of the map's texture the grid fills
+uniform samplerCube uEnv;      // the surroundings baked at load (half their linear colour), blurred down its levels
+uniform float uEnvLevels;      // its last level, for a roughness of 1
+uniform vec3 uIrradiance[4];   // the light it gives a face turned any way, as a polynomial in the normal
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
@@ -85,6 +88,12 @@ float carShadeAt(vec2 xz) {
     vec2 uv = (xz - uCarShadeArea.xy) * uCarShadeArea.zw;
     float open = texture(uCarShade, uv).r;
     return uCarShadeArea.z > 0.0 && uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0 ? open : 1.0;
+}
+
+// Light arriving from the whole surround on a surface facing `n`: its first two bands of
+// harmonics (the third's share is small after the cosine, and software GL pays for each term).
+vec3 envIrradiance(vec3 n) {
+    return max(uIrradiance[0] + uIrradiance[1] * n.y + uIrradiance[2] * n.z + uIrradiance[3] * n.x, vec3(0.0));
 }
 
 vec3 envBrdf(vec3 f0, float roughness, float nv) {
@@ -219,8 +228,11 @@ void main() {
     float nv = max(dot(n, v), 0.001);
     float shade = nl > 0.0 ? shadowAt(nl) : 0.0;
     vec3 r = reflect(-v, n);
-    vec3 skyR = skyColor(r);
-    vec3 irradiance = skyIrradiance(n) * occlusion;
+    // One look at the surround: sharp for a clear coat, glass and water (their own sharp
+    // reflection is what shows), blurred by roughness otherwise.
+    float sharp = max(coat, (surface == 7 || surface == 12) ? 1.0 : 0.0);
+    vec3 skyR = textureLod(uEnv, r, roughness * uEnvLevels * (1.0 - sharp)).rgb * 2.0;
+    vec3 irradiance = envIrradiance(n) * occlusion;
     float grazing = 1.0 - nv;
     float g2 = grazing * grazing;
     float fresnel = 0.04 + 0.96 * g2 * g2 * grazing;
@@ -230,7 +242,8 @@ void main() {
     // A clear coat's sharp highlight stands in for the base's broad one.
     float sharpness = mix(roughness, 0.06, coat);
     vec3 c = albedo * (1.0 - metal) * (irradiance + sunLight);
-    c += reflectance * mix(skyR * occlusion, irradiance, clamp(roughness * 1.3, 0.0, 1.0));
+    // Under a clear coat the base's own broad reflection: the surround's light, not the coat's sharp view.
+    c += reflectance * mix(skyR * occlusion, irradiance, coat * clamp(roughness * 1.3, 0.0, 1.0));
     c += mix(reflectance, vec3(0.04), coat) * sunLight * sunSpecular(n, v, l, sharpness);
     c = mix(c, skyR * mix(0.35, 1.0, occlusion) * 0.7, fresnel * coat);
     // Glass and water reflect more at a glancing look, and show more of it.

@@ -21,11 +21,6 @@ vec3 skyColor(vec3 d) {
     s64 *= s64;
     return skyGradient(d) + uSunColor * (0.10 * s8 + 0.3 * s64 * s64);
 }
-// Light arriving from the whole sky on a surface facing `n`.
-vec3 skyIrradiance(vec3 n) {
-    vec3 top = mix(uSkyHorizon, uSkyTop, 0.5);
-    return mix(uSkyGround * 0.8, top, n.y * 0.5 + 0.5) + uSunColor * 0.05;
-}
 vec3 present(vec3 linear) {
     vec3 x = linear * uExposure;
     x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
