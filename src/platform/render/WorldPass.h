@@ -38,7 +38,7 @@ struct WorldInstance {
 // The look's costly parts, for the quality presets to set.
 struct WorldQuality {
     int shadowCascades = 2;       // the sun's shadow maps, nearest sharpest (1 to 3)
-    int shadowSize = 1024;        // each of them, texels square (a power of two)
+    int shadowSize = 512;         // each of them, texels square (a power of two)
     float shadowDistance = 42.0f; // metres ahead of the eye they cover together
     bool surfaceDetail = true;    // procedural grain, joints, wear, windows
     bool filteredDetail = false;  // that detail filtered and mipmapped (smoother, dearer)

@@ -47,9 +47,8 @@ float shadowAt(float nl) {
     vec3 p = vSun * scale.xyz + offset.xyz;
     // The farthest map (offset's w) fades out towards the edges of its circle and its square
     // instead of ending in a line.
-    vec2 q = abs(p.xy - 0.5);
-    float fade = offset.w * max(smoothstep(0.8, 1.0, length((vWorld - uShadowCentre).xz) / uShadowRadius),
-                                smoothstep(0.42, 0.5, max(q.x, q.y)));
+    vec2 q = abs(p.xy - 0.5), ring = (vWorld.xz - uShadowCentre.xz) / uShadowRadius;
+    float fade = offset.w * clamp(max(dot(ring, ring) - 0.64, (max(q.x, q.y) - 0.42) * 4.5) * 2.78, 0.0, 1.0);
     float bias = 0.0006 + 0.0015 * (1.0 - nl);
     // Four filtered lookups, each a 2 x 2 comparison blend, spread over more metres further
     // from the eye (crisp under the car, soft in the distance), one to two and a half texels
