@@ -13,10 +13,11 @@ const char* header(bool desktopGl) {
     return desktopGl ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
 }
 
-GLuint compile(const std::string& name, GLenum stage, const char* source, bool desktopGl, const char* prelude = "") {
+GLuint compile(const std::string& name, GLenum stage, const char* source, bool desktopGl, const char* prelude = "",
+               const char* defines = "") {
     const GLuint shader = gl.CreateShader(stage);
-    const char* parts[] = {header(desktopGl), prelude, source};
-    gl.ShaderSource(shader, 3, parts, nullptr);
+    const char* parts[] = {header(desktopGl), defines, prelude, source};
+    gl.ShaderSource(shader, 4, parts, nullptr);
     gl.CompileShader(shader);
     GLint ok = 0;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -41,7 +42,7 @@ ShaderProgram::~ShaderProgram() {
     if (gl.DeleteProgram) gl.DeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const std::string& name, bool desktopGl, const std::string& fragmentPrelude) {
+bool ShaderProgram::build(const std::string& name, bool desktopGl, const std::string& fragmentPrelude, const std::string& variant) {
     const char* vertex = shaderText(name + ".vert");
     const char* fragment = shaderText(name + ".frag");
     const char* prelude = fragmentPrelude.empty() ? "" : shaderText(fragmentPrelude);
@@ -51,7 +52,8 @@ bool ShaderProgram::build(const std::string& name, bool desktopGl, const std::st
         return false;
     }
     const GLuint vs = compile(name, GL_VERTEX_SHADER, vertex, desktopGl);
-    const GLuint fs = vs ? compile(name, GL_FRAGMENT_SHADER, fragment, desktopGl, prelude) : 0;
+    const std::string defines = variant.empty() ? "" : "#define " + variant + "\n";
+    const GLuint fs = vs ? compile(name, GL_FRAGMENT_SHADER, fragment, desktopGl, prelude, defines.c_str()) : 0;
     if (!vs || !fs) {
         if (vs) gl.DeleteShader(vs);
         return false;
@@ -72,7 +74,7 @@ bool ShaderProgram::build(const std::string& name, bool desktopGl, const std::st
         program_ = 0;
         return false;
     }
-    ShaderLibrary::linked(program_, name);
+    ShaderLibrary::linked(program_, variant.empty() ? name : name + " " + variant);
     return true;
 }
 

@@ -19,7 +19,9 @@ public:
     // the link fails.
     // `fragmentPrelude`: a shader file of functions several programs share ("world.glsl"),
     // put in front of the fragment stage.
-    bool build(const std::string& name, bool desktopGl, const std::string& fragmentPrelude = "");
+    // `variant`: a word defined in front of the fragment stage (a build of the same files
+    // that takes another path through them), named with the program.
+    bool build(const std::string& name, bool desktopGl, const std::string& fragmentPrelude = "", const std::string& variant = "");
     GLuint id() const { return program_; }
     GLint uniform(const char* name) const { return gl.GetUniformLocation(program_, name); }
     void use() const { gl.UseProgram(program_); }

@@ -77,6 +77,22 @@ UnitMesh unitMesh(MeshKind kind, const std::string& model) {
     return MeshLibrary::box();
 }
 
+// Whether a material's reflection needs the environment's cube: glossy enough, or a surface
+// the shader makes glossy in places (a wheel's rim, a facade's windows).
+bool shiny(const Material& m) {
+    switch (m.surface) {
+        case Surface::Rubber:
+        case Surface::Glass:
+        case Surface::Building:
+        case Surface::Water:
+        case Surface::CarPaint:
+        case Surface::Chrome:
+            return true;
+        default:
+            return m.roughness < 0.75f;
+    }
+}
+
 bool isCarPart(MeshKind kind) { return kind == MeshKind::CarBody || kind == MeshKind::CarCabin || kind == MeshKind::CarGlass; }
 
 // Walls, kerbs, floors, containers, posts: what the still occlusion is baked from (painted
@@ -118,6 +134,7 @@ WorldInstance instanceOf(const Visual& v) {
     out.mesh = v.mesh();
     out.translucent = mat.translucent;
     out.castsShadow = v.castsShadow();
+    out.shiny = shiny(mat);
     return out;
 }
 
@@ -152,6 +169,7 @@ bool WorldPass::prepare() {
     if (readiness_ != Readiness::NotYet) return readiness_ == Readiness::Ready;
     // The sky and the lit shapes share the sky's colours, the tone curve and the encoding.
     if (!sky_.build("sky", desktopGl_, "world.glsl") || !lit_.build("lit", desktopGl_, "world.glsl") ||
+        !litShiny_.build("lit", desktopGl_, "world.glsl", "SHINY") ||
         !depth_.build("shadow", desktopGl_) || !carShade_.build("carshade", desktopGl_)) {
         readiness_ = Readiness::Failed;
         Log::error("World: its shaders did not build; only the interface is drawn");
@@ -280,10 +298,16 @@ bool WorldPass::bakeAround(Vec3 at, float reach, Color fill, Vec2 drawn, Environ
     gl.Uniform3f(lit_.uniform("uEye"), at.x, at.y, at.z);
     gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0f);
     gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
+    litMirror_.copy(lit_, litShiny_);
+    switchLit_ = true;
     const bool made = probeBake_.capture(
         at, reach * 2.0f,
         [&](const glm::mat4& viewProj) {
-            gl.UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            for (const ShaderProgram* p : {&litShiny_, &lit_}) {
+                p->use();
+                gl.UniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            }
+            litInUse_ = &lit_;
             drawBatches(false, false);
         },
         [&](Vec3 d) {
@@ -291,6 +315,7 @@ bool WorldPass::bakeAround(Vec3 at, float reach, Color fill, Vec2 drawn, Environ
                                  : skyAlong(Sky::active(), kSunDirection, kSunColor, d);
         },
         out, target_);
+    switchLit_ = false;
     gl.Viewport(0, 0, static_cast<GLsizei>(drawn.x), static_cast<GLsizei>(drawn.y));
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindVertexArray(0);
@@ -429,6 +454,8 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
             shape.meshId = sharedMesh(kind, std::string());
             shape.translucent = k == 3;
             shape.castsShadow = k < 2;
+            // Both builds of the lit shader, opaque and see-through.
+            shape.shiny = k != 1 && !(kind == MeshKind::Wheel && k == 3);
             shape.color = Color{0.5f, 0.5f, 0.5f, shape.translucent ? 0.5f : 1.0f};
             instances_.push_back(shape);
         }
@@ -504,6 +531,7 @@ void WorldPass::gather(Engine&) {
     gatherStill();
     std::stable_sort(instances_.begin(), instances_.end(), [](const WorldInstance& a, const WorldInstance& b) {
         if (a.translucent != b.translucent) return !a.translucent;
+        if (a.shiny != b.shiny) return !a.shiny;
         if (a.meshId != b.meshId) return a.meshId < b.meshId;
         return a.castsShadow > b.castsShadow;
     });
@@ -581,10 +609,10 @@ void WorldPass::makeBatches() {
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         const WorldInstance& w = instances_[i];
         if (!batches_.empty() && batches_.back().mesh == w.meshId && batches_.back().translucent == w.translucent &&
-            batches_.back().castsShadow == w.castsShadow) {
+            batches_.back().castsShadow == w.castsShadow && batches_.back().shiny == w.shiny) {
             ++batches_.back().count;
         } else {
-            batches_.push_back(Batch{w.meshId, w.translucent, w.castsShadow, i, 1});
+            batches_.push_back(Batch{w.meshId, w.translucent, w.castsShadow, w.shiny, i, 1});
         }
     }
 }
@@ -710,9 +738,17 @@ void WorldPass::upload() {
     if (bytes) gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
 }
 
+void WorldPass::useLitFor(bool shiny) {
+    const ShaderProgram& p = shiny ? litShiny_ : lit_;
+    if (litInUse_ == &p) return;
+    p.use();
+    litInUse_ = &p;
+}
+
 void WorldPass::drawBatches(bool translucent, bool shadowPass) {
     for (const Batch& b : batches_) {
         if (b.translucent != translucent || (shadowPass && !b.castsShadow)) continue;
+        if (switchLit_ && !shadowPass) useLitFor(b.shiny);
         const MeshSlot& mesh = meshes_[static_cast<std::size_t>(b.mesh)];
         gl.BindVertexArray(mesh.vao);
         gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -903,6 +939,9 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         gl.Uniform4f(lit_.uniform("uCarShadeArea"), carShadeCorner_.x, carShadeCorner_.y, 1.0f / kCarShadeSpan, 1.0f / kCarShadeSpan);
     else
         gl.Uniform4f(lit_.uniform("uCarShadeArea"), 0.0f, 0.0f, 0.0f, 0.0f);
+    litMirror_.copy(lit_, litShiny_);
+    litInUse_ = &litShiny_;
+    switchLit_ = true;
     if (passes & kOpaquePass) drawBatches(false, false);
     // The sky after the opaque shapes, only where none stands (the depth is still clear
     // there): its shading is paid for the pixels that show it, not for the whole screen.
@@ -917,6 +956,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         gl.DepthMask(GL_TRUE);
         ++drawCalls_;
         lit_.use();  // the see-through shapes are lit as the opaque ones
+        litInUse_ = &lit_;
     }
     // See-through things last, blended over what is behind them, leaving the depth alone.
     if (passes & kSeeThroughPass) {
@@ -927,6 +967,7 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         gl.DepthMask(GL_TRUE);
         gl.Disable(GL_BLEND);
     }
+    switchLit_ = false;
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindVertexArray(0);
 }

@@ -12,6 +12,7 @@
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/ShadowCascades.h"
 #include "platform/render/StaticOcclusion.h"
+#include "platform/render/UniformMirror.h"
 #include "platform/ui/Color.h"
 #include "platform/visual/EnvironmentProbe.h"
 #include "platform/visual/Sky.h"
@@ -32,6 +33,7 @@ struct WorldInstance {
     int meshId = 0;  // the shape drawn: its kind and car model, or a dented body's own
     bool translucent = false;
     bool castsShadow = true;
+    bool shiny = false;  // reflects its surround sharply enough to need the environment's cube
     friend bool operator==(const WorldInstance&, const WorldInstance&) = default;
 };
 
@@ -167,6 +169,14 @@ private:
     ShadowCascades::Covers shadowCovers(const CameraView& camera, Vec2 screen) const;
 
     ShaderProgram sky_, lit_, depth_, carShade_;
+    // The lit shader's build that looks at the environment's cube, for the shiny batches; the
+    // rough ones take lit_, which does not. Set up through lit_ and mirrored.
+    ShaderProgram litShiny_;
+    UniformMirror litMirror_;
+    // Set while the lit passes draw: each batch through its build, switched as they change.
+    void useLitFor(bool shiny);
+    bool switchLit_ = false;
+    const ShaderProgram* litInUse_ = nullptr;
     EnvironmentMap skyEnvironment_;  // the sky's, for ambient light and reflections
     SkyLook bakedSky_;
     EnvironmentMap probeEnvironment_;
@@ -212,6 +222,7 @@ private:
         int mesh;
         bool translucent;
         bool castsShadow;
+        bool shiny;
         std::size_t first, count;
     };
     std::vector<Batch> batches_;

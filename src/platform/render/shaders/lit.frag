@@ -229,9 +229,16 @@ void main() {
     vec3 r = reflect(-v, n);
     // One look at the surround: sharp for a clear coat, glass and water (their own sharp
     // reflection is what shows), blurred by roughness otherwise.
+    vec3 irradiance = envIrradiance(n) * occlusion;
+#ifdef SHINY
     float sharp = max(coat, (surface == 7 || surface == 12) ? 1.0 : 0.0);
     vec3 skyR = textureLod(uEnv, r, roughness * uEnvLevels * (1.0 - sharp)).rgb * 2.0;
-    vec3 irradiance = envIrradiance(n) * occlusion;
+#else
+    // Rough shapes (no glass, paint, chrome, water, windows, nothing under 0.75) see the
+    // surround too blurred to tell from the light it gives that way: no look at the cube,
+    // which costs software GL a sixth of the frame.
+    vec3 skyR = envIrradiance(r);
+#endif
     float grazing = 1.0 - nv;
     float g2 = grazing * grazing;
     float fresnel = 0.04 + 0.96 * g2 * g2 * grazing;
