@@ -462,8 +462,16 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     std::stable_sort(instances_.begin(), instances_.end(),
                      [](const WorldInstance& a, const WorldInstance& b) { return a.translucent < b.translucent; });
     makeBatches();
-    cascades_.forget();
-    submit(screen, drawn);
+    // The caller's one-pixel scissor, put back after a single map's scissored clear.
+    if (gl.IsEnabled(GL_SCISSOR_TEST)) gl.GetIntegerv(GL_SCISSOR_BOX, &warmClip_.x);
+    // Twice, every pass whole: a frame's passes follow the last frame's, not the start-up's
+    // state, and software GL builds the sun's map's vertex stage again there (the menu's first
+    // frame stalled 12-22 ms on it when the start-up drew its frame once).
+    for (int round = 0; round < 2; ++round) {
+        cascades_.forget();
+        frameDrawn_ = false;
+        submit(screen, drawn);
+    }
     // Most frames in play draw only the near map, clearing only its square of the texture (a
     // scissored clear, which software GL may do by drawing): that once too.
     if (cascades_.count() > 1) {
@@ -477,6 +485,7 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
         bakeWarmed_ = bakeAround(camera_.eye, 20.0f, Color::clear(), drawn, unused);
         gl.Enable(GL_SCISSOR_TEST);
     }
+    warmClip_ = glm::ivec4(0);
     instances_.swap(kept);
     batches_ = keptBatches;
     camera_ = keptCamera;
