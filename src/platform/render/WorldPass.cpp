@@ -446,16 +446,20 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     camera_ = CameraView{};
     camera_.look = identityRotation();
     const glm::mat4 ahead = glm::scale(glm::translate(glm::mat4(1.0f), camera_.eye + Vec3(0, 0, 6)), Vec3(4.0f));
-    for (MeshKind kind : {MeshKind::Box, MeshKind::CarBody, MeshKind::Wheel})
+    // Software GL builds a shape program's vertex stage apart by what drew the mesh last: the
+    // lit pass's for a mesh nothing drew before (a shape casting no shadow), so two kinds cast
+    // none, one plain and one shiny; the sun's maps' after the lit pass (below).
+    for (MeshKind kind : {MeshKind::Box, MeshKind::CarBody, MeshKind::Wheel, MeshKind::Cylinder, MeshKind::Cone})
         for (int k = 0; k < 4; ++k) {
+            const bool shadowless = kind == MeshKind::Cylinder || kind == MeshKind::Cone;
             WorldInstance shape;
             shape.model = ahead;
             shape.mesh = kind;  // the car shade pass looks for bodies by their kind
             shape.meshId = sharedMesh(kind, std::string());
             shape.translucent = k == 3;
-            shape.castsShadow = k < 2;
+            shape.castsShadow = k < 2 && !shadowless;
             // Both builds of the lit shader, opaque and see-through.
-            shape.shiny = k != 1 && !(kind == MeshKind::Wheel && k == 3);
+            shape.shiny = shadowless ? kind == MeshKind::Cone : k != 1 && !(kind == MeshKind::Wheel && k == 3);
             shape.color = Color{0.5f, 0.5f, 0.5f, shape.translucent ? 0.5f : 1.0f};
             instances_.push_back(shape);
         }
@@ -464,9 +468,9 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     makeBatches();
     // The caller's one-pixel scissor, put back after a single map's scissored clear.
     if (gl.IsEnabled(GL_SCISSOR_TEST)) gl.GetIntegerv(GL_SCISSOR_BOX, &warmClip_.x);
-    // Twice, every pass whole: a frame's passes follow the last frame's, not the start-up's
-    // state, and software GL builds the sun's map's vertex stage again there (the menu's first
-    // frame stalled 12-22 ms on it when the start-up drew its frame once).
+    // Twice, every pass whole: a frame's sun's maps draw the meshes the last frame's lit pass
+    // drew (the menu's first frame stalled 12-22 ms on that vertex stage when the start-up
+    // drew its frame once).
     for (int round = 0; round < 2; ++round) {
         cascades_.forget();
         frameDrawn_ = false;
