@@ -127,9 +127,6 @@ public:
     void setHidden(bool hidden);
     void setWheel(const WheelState& wheel);
 
-    // A dented body: the shell the mesh was built around and that shell as it is now, vertex
-    // for vertex in the object's space. The renderer moves the model by the nearest shell
-    // vertices' offsets. `now` is written in place by its owner, which calls markDented.
     // How the game restyles a material for the appearance in force (pk::Appearance): the
     // look its name gives now, with what the visual made its own kept. Set once by the game;
     // from then on every live visual is restyled when the appearance changes, and a visual
@@ -139,6 +136,9 @@ public:
     // Takes the look in force now; marked changed only when that differs from what it wears.
     void restyle();
 
+    // A dented body: the shell the mesh was built around and that shell as it is now, vertex
+    // for vertex in the object's space. The renderer moves the model by the nearest shell
+    // vertices' offsets. `now` is written in place by its owner, which calls markDented.
     void setDeformation(std::shared_ptr<const Vertices> rest, std::shared_ptr<const Vertices> now);
     void markDented() { ++dents_; markChanged(); }
     const std::shared_ptr<const Vertices>& restShape() const { return rest_; }
