@@ -279,25 +279,11 @@ bool WorldPass::bakeAround(Vec3 at, float reach, Color fill, Vec2 drawn, Environ
     upload();
     // Lit as the frame is (the sun's maps of this frame, the still shapes' occlusion), but
     // unfogged, with no car shade, and at an exposure that keeps room above 1.
-    lit_.use();
-    setSkyUniforms(lit_);
+    useLit(skyEnvironment_);
     gl.Uniform1f(lit_.uniform("uExposure"), ProbeBake::kExposure);
-    gl.ActiveTexture(GL_TEXTURE1);
-    gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
-    gl.Uniform1i(lit_.uniform("uShadow"), 1);
-    gl.ActiveTexture(GL_TEXTURE2);
-    gl.BindTexture(GL_TEXTURE_2D, noise_);
-    gl.Uniform1i(lit_.uniform("uNoise"), 2);
-    skyEnvironment_.use(lit_, kEnvironmentUnit);
-    setShadowUniforms();
-    setStillUniforms(lit_);
-    gl.ActiveTexture(GL_TEXTURE4);
-    gl.BindTexture(GL_TEXTURE_2D, carShadeMap_);
-    gl.Uniform1i(lit_.uniform("uCarShade"), 4);
     gl.Uniform4f(lit_.uniform("uCarShadeArea"), 0.0f, 0.0f, 0.0f, 0.0f);
     gl.Uniform3f(lit_.uniform("uEye"), at.x, at.y, at.z);
     gl.Uniform1f(lit_.uniform("uFogDensity"), 0.0f);
-    gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
     litMirror_.copy(lit_, litShiny_);
     switchLit_ = true;
     const bool made = probeBake_.capture(
@@ -786,6 +772,26 @@ WorldPass::CameraView WorldPass::cameraOf(Engine&) {
     return view;
 }
 
+// The lit program in use with what every frame's lit shapes read alike: the sky, the sun's
+// maps, the surface noise, `environment`'s light, the still shapes' occlusion and the car shade.
+void WorldPass::useLit(const EnvironmentMap& environment) {
+    lit_.use();
+    setSkyUniforms(lit_);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
+    gl.Uniform1i(lit_.uniform("uShadow"), 1);
+    gl.ActiveTexture(GL_TEXTURE2);
+    gl.BindTexture(GL_TEXTURE_2D, noise_);
+    gl.Uniform1i(lit_.uniform("uNoise"), 2);
+    environment.use(lit_, kEnvironmentUnit);
+    setShadowUniforms();
+    setStillUniforms(lit_);
+    gl.ActiveTexture(GL_TEXTURE4);
+    gl.BindTexture(GL_TEXTURE_2D, carShadeMap_);
+    gl.Uniform1i(lit_.uniform("uCarShade"), 4);
+    gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
+}
+
 void WorldPass::setSkyUniforms(const ShaderProgram& program) const {
     const SkyLook& sky = Sky::active();
     gl.Uniform3f(program.uniform("uSkyTop"), sky.top.x, sky.top.y, sky.top.z);
@@ -930,24 +936,10 @@ void WorldPass::drawPasses(const CameraView& camera, Vec2 screen, unsigned passe
         return;
     }
 
-    lit_.use();
-    setSkyUniforms(lit_);
-    gl.ActiveTexture(GL_TEXTURE1);
-    gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
-    gl.Uniform1i(lit_.uniform("uShadow"), 1);
-    gl.ActiveTexture(GL_TEXTURE2);
-    gl.BindTexture(GL_TEXTURE_2D, noise_);
-    gl.Uniform1i(lit_.uniform("uNoise"), 2);
-    environment_->use(lit_, kEnvironmentUnit);
+    useLit(*environment_);
     gl.UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    setShadowUniforms();
     gl.Uniform3f(lit_.uniform("uEye"), eye.x, eye.y, eye.z);
     gl.Uniform1f(lit_.uniform("uFogDensity"), Sky::active().haze);
-    gl.Uniform1f(lit_.uniform("uDetail"), gQuality.surfaceDetail ? 1.0f : 0.0f);
-    setStillUniforms(lit_);
-    gl.ActiveTexture(GL_TEXTURE4);
-    gl.BindTexture(GL_TEXTURE_2D, carShadeMap_);
-    gl.Uniform1i(lit_.uniform("uCarShade"), 4);
     if (carShadeOn_)
         gl.Uniform4f(lit_.uniform("uCarShadeArea"), carShadeCorner_.x, carShadeCorner_.y, 1.0f / kCarShadeSpan, 1.0f / kCarShadeSpan);
     else

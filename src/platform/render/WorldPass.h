@@ -154,6 +154,7 @@ private:
     void drawShadows(unsigned cascades);
     void setShadowUniforms();
     void setSkyUniforms(const ShaderProgram& program) const;
+    void useLit(const EnvironmentMap& environment);
     // The car shade map: the cars nearest the middle of the view, each body's occlusion of
     // the floor round it, drawn from above into a small texture the lit shader reads.
     void drawCarShade(const CameraView& camera);
