@@ -49,12 +49,18 @@ float ProbeBake::linearOf(std::uint8_t stored) {
 
 bool ProbeBake::makeTarget(int size) {
     if (framebuffer_) return true;
+    // Made while the lit program's maps are bound: the target must not stay in the place of
+    // the one on the active unit, or the bake draws into a texture its shader samples (a
+    // feedback loop WebGL refuses to draw, and GL leaves undefined).
+    GLint bound = 0;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     gl.GenFramebuffers(1, &framebuffer_);
     gl.GenTextures(1, &colour_);
     gl.BindTexture(GL_TEXTURE_2D, colour_);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     gl.GenRenderbuffers(1, &depth_);
     gl.BindRenderbuffer(GL_RENDERBUFFER, depth_);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
