@@ -22,6 +22,11 @@ private:
     };
     GLuint fromId_ = 0, toId_ = 0;
     std::vector<Pair> pairs_;
+    struct Value {
+        float f[16];
+        GLint n[4];
+    };
+    std::vector<Value> values_;  // one a pair, all read before any is written
 };
 
 }  // namespace pk
