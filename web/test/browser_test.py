@@ -198,6 +198,13 @@ def load(page, url):
 
 
 PEDAL = "Canvas/KestrelCanvasRHS/Accelerator"
+# A driver command, then the span of brightness (0-765) over the canvas as it stands.
+SHOWN_SPREAD = """(() => { parkline(%s);
+  const c = document.createElement('canvas'); c.width = 32; c.height = 18;
+  const g = c.getContext('2d'); g.drawImage(Module.canvas, 0, 0, 32, 18);
+  const d = g.getImageData(0, 0, 32, 18).data; let lo = 765, hi = 0;
+  for (let i = 0; i < d.length; i += 4) { const l = d[i] + d[i + 1] + d[i + 2]; lo = Math.min(lo, l); hi = Math.max(hi, l); }
+  return hi - lo; })()"""
 CACHE_NAMES = "(async () => JSON.stringify(await caches.keys()))()"
 # The worker is active and its one copy holds every file it lists.
 OFFLINE_COPY_READY = """(async () => {
@@ -366,7 +373,12 @@ def main():
         check(page.wait("!!(Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running')", 5),
               "the tap starts the sound (the page's audio is running)")
         page.drive({"op": "seconds", "s": 3.5})
-        frame_shot(page, "splash.png")
+        # The page's first frame drawn, and what the canvas holds as the command returns
+        # (what the browser then shows: it has no back buffer, so the start-up's warm-up
+        # right after that frame draws over it unless confined to its one pixel).
+        spread = page.js(SHOWN_SPREAD % json.dumps(json.dumps({"op": "screenshot", "path": "/tmp/frame.png"})))
+        check(spread > 60, "the first frame reaches the screen as drawn, not blank (its brightness spans %d)" % spread)
+        page.shot("splash.png")
         scene = page.drive({"op": "scene"})
         check(scene.get("name") == "Splash" or scene.get("index") == 0, "the splash comes first (%s)" % json.dumps(scene))
         size = page.js("[Module.canvas.width, Module.canvas.height]")

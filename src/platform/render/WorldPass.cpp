@@ -421,6 +421,12 @@ void WorldPass::fitShadowMap() {
 }
 
 void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
+    // The caller's scissor box (one pixel of the frame just shown), which the shadow pass's
+    // own scissored clears put back: left off, the warm-up's last clear wipes the whole
+    // frame, which the browser, having no back buffer, shows (a white splash).
+    GLint box[4] = {0, 0, 0, 0};
+    gl.GetIntegerv(GL_SCISSOR_BOX, box);
+    warmClip_ = gl.IsEnabled(GL_SCISSOR_TEST) ? glm::ivec4(box[0], box[1], box[2], box[3]) : glm::ivec4(0);
     std::vector<WorldInstance> kept;
     kept.swap(instances_);
     const std::vector<Batch> keptBatches = batches_;
@@ -483,6 +489,7 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     drawnInstances_.clear();
     cascades_.forget();
     frameDrawn_ = false;
+    warmClip_ = glm::ivec4(0);
 }
 
 void WorldPass::gather(Engine&) {
