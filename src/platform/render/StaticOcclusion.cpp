@@ -153,7 +153,7 @@ StaticOcclusion StaticOcclusion::bake(const std::vector<Shape>& shapes) {
         for (int x = 0; x < out.width_; ++x) {
             const std::size_t i = static_cast<std::size_t>(z * out.width_ + x);
             float low = height[i] - kStep, foot = out.cells_[i * kChannels];
-            for (const auto [dx, dz] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            for (const auto& [dx, dz] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
                 const int nx = x + dx, nz = z + dz;
                 if (nx < 0 || nz < 0 || nx >= out.width_ || nz >= out.depth_) continue;
                 const std::size_t n = static_cast<std::size_t>(nz * out.width_ + nx);
