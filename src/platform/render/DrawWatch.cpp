@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "platform/render/ActiveUniforms.h"
 #include "platform/render/ShaderLibrary.h"
 
 namespace pk {
@@ -127,19 +128,14 @@ std::vector<SampledTexture> DrawWatch::sampled(GLuint program) {
     auto [it, fresh] = samplers_.try_emplace(program);
     if (fresh) {
         // The program's samplers, found once: their locations and the kind of texture each reads.
-        GLint count = 0;
-        gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-        for (GLint i = 0; i < count; ++i) {
-            char name[128];
-            GLint size = 0;
-            GLenum type = 0;
-            gl.GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        for (const ActiveUniform& u : activeUniforms(program)) {
+            const GLenum type = u.type;
             const GLenum binding = type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW ? GL_TEXTURE_BINDING_2D
                                    : type == GL_SAMPLER_CUBE || type == GL_SAMPLER_CUBE_SHADOW ? GL_TEXTURE_BINDING_CUBE_MAP
                                    : type == GL_SAMPLER_3D ? GL_TEXTURE_BINDING_3D
                                    : type == GL_SAMPLER_2D_ARRAY || type == GL_SAMPLER_2D_ARRAY_SHADOW ? GL_TEXTURE_BINDING_2D_ARRAY
                                                                                                          : 0;
-            if (binding) it->second.push_back({gl.GetUniformLocation(program, name), binding});
+            if (binding) it->second.push_back({gl.GetUniformLocation(program, u.name.c_str()), binding});
         }
     }
     std::vector<SampledTexture> out;

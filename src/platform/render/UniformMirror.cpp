@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/render/ActiveUniforms.h"
 #include "platform/render/ShaderProgram.h"
 
 namespace pk {
@@ -17,20 +18,13 @@ void UniformMirror::copy(const ShaderProgram& from, const ShaderProgram& to) {
         fromId_ = from.id();
         toId_ = to.id();
         pairs_.clear();
-        GLint count = 0;
-        gl.GetProgramiv(fromId_, GL_ACTIVE_UNIFORMS, &count);
-        for (GLint i = 0; i < count; ++i) {
-            char name[128];
-            GLsizei length = 0;
-            GLint size = 0;
-            GLenum type = 0;
-            gl.GetActiveUniform(fromId_, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
-            std::string base(name, static_cast<std::size_t>(length));
+        for (const ActiveUniform& u : activeUniforms(fromId_)) {
+            std::string base = u.name;
             if (base.ends_with("[0]")) base.resize(base.size() - 3);
-            for (GLint e = 0; e < size; ++e) {
-                const std::string element = size > 1 ? base + "[" + std::to_string(e) + "]" : base;
+            for (GLint e = 0; e < u.size; ++e) {
+                const std::string element = u.size > 1 ? base + "[" + std::to_string(e) + "]" : base;
                 const GLint a = gl.GetUniformLocation(fromId_, element.c_str()), b = gl.GetUniformLocation(toId_, element.c_str());
-                if (a >= 0 && b >= 0) pairs_.push_back({a, b, type});
+                if (a >= 0 && b >= 0) pairs_.push_back({a, b, u.type});
             }
         }
     }
