@@ -18,6 +18,9 @@ struct Color {
 };
 
 // A colour in data: "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] with channels 0..1.
+// Throws RegistryError saying what it expected.
+Color colorFrom(const Json& value);
+// The same for a screen file's field; a colour names nothing, so `source` is not asked.
 void readField(Color& color, const Json& value, const FieldSource& source);
 
 }  // namespace pk

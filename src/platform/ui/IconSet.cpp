@@ -16,13 +16,6 @@ struct Damaged {
     std::string what;
 };
 
-// Colours read through the screens' own colour reader, which asks nothing of its source.
-class NoSource : public FieldSource {
-public:
-    SceneObject& object(const std::string&) const override { throw Damaged{"no objects in an icon"}; }
-    Template templateNamed(const std::string&) const override { throw Damaged{"no templates in an icon"}; }
-};
-
 struct KindName {
     const char* key;
     IconShape::Kind kind;
@@ -139,13 +132,11 @@ IconShape readShape(const Json& j) {
         s.tone = tone->second;
     }
     if (const auto it = j.find("color"); it != j.end()) {
-        Color c;
         try {
-            readField(c, *it, NoSource{});
+            s.color = colorFrom(*it);
         } catch (const std::exception& e) {
             throw Damaged{std::string("\"color\": ") + e.what()};
         }
-        s.color = c;
     }
     if (s.kind == IconShape::Kind::Polygon && !triangulate(s)) throw Damaged{"the polygon's outline crosses itself or has no area"};
     return s;

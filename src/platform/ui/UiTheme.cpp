@@ -18,20 +18,12 @@ struct BadField : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Colours name no objects, so nothing is ever looked up through this.
-struct NoObjects : FieldSource {
-    SceneObject& object(const std::string&) const override { throw BadField("no objects here"); }
-    Template templateNamed(const std::string&) const override { throw BadField("no templates here"); }
-};
-
 Color colour(const Json& value, const std::string& at) {
-    Color c;
     try {
-        readField(c, value, NoObjects{});
+        return colorFrom(value);
     } catch (const std::exception& e) {
         throw BadField(at + ": " + e.what());
     }
-    return c;
 }
 
 float number(const Json& value, const std::string& at, float low, float high) {
