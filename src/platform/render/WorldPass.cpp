@@ -458,8 +458,6 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
     std::stable_sort(instances_.begin(), instances_.end(),
                      [](const WorldInstance& a, const WorldInstance& b) { return a.translucent < b.translucent; });
     makeBatches();
-    // The caller's one-pixel scissor, put back after a single map's scissored clear.
-    if (gl.IsEnabled(GL_SCISSOR_TEST)) gl.GetIntegerv(GL_SCISSOR_BOX, &warmClip_.x);
     // Twice, every pass whole: a frame's sun's maps draw the meshes the last frame's lit pass
     // drew (the menu's first frame stalled 12-22 ms on that vertex stage when the start-up
     // drew its frame once).
@@ -481,7 +479,6 @@ void WorldPass::warmUp(Vec2 screen, Vec2 drawn) {
         bakeWarmed_ = bakeAround(camera_.eye, 20.0f, Color::clear(), drawn, unused);
         gl.Enable(GL_SCISSOR_TEST);
     }
-    warmClip_ = glm::ivec4(0);
     instances_.swap(kept);
     batches_ = keptBatches;
     camera_ = keptCamera;
