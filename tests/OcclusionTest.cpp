@@ -110,6 +110,12 @@ TEST(StaticOcclusion, TheBakeIsTheSameEachTimeAndBoundedForALargeWorld) {
     EXPECT_LE(large.width(), StaticOcclusion::kMostCells);
     EXPECT_LE(large.depth(), StaticOcclusion::kMostCells);
     EXPECT_EQ(large.cells().size(), static_cast<std::size_t>(large.width() * large.depth() * StaticOcclusion::kChannels));
+    // One stray shape far out: the grid coarsens and the bake does not run out of memory.
+    shapes = yard();
+    shapes.push_back({boxAt(Vec3(2.0e6f, 0, 2.0e6f), Vec3(1)), pk::MeshKind::Box});
+    const StaticOcclusion stray = StaticOcclusion::bake(shapes);
+    EXPECT_LE(stray.width(), StaticOcclusion::kMostCells);
+    EXPECT_LE(stray.depth(), StaticOcclusion::kMostCells);
     EXPECT_TRUE(StaticOcclusion::bake({}).empty());
     // A shape with no extent or a broken matrix is left out rather than spoiling the grid.
     const StaticOcclusion broken = StaticOcclusion::bake({{glm::mat4(0.0f), pk::MeshKind::Box},

@@ -11,6 +11,9 @@ namespace pk {
 namespace {
 
 constexpr float kBucket = 4.0f;     // metres a side of the buckets the occluders are sorted into
+// Buckets a side at the most: a course spread far (one stray shape kilometres out) gets
+// wider buckets, not an array of them beyond any memory.
+constexpr float kMostBuckets = 512.0f;
 constexpr float kAboveTop = 0.02f;  // the floor's point is looked from just above it
 constexpr float kStep = 0.3f;       // a top this much over its neighbour's is a wall's over its foot
 
@@ -84,6 +87,7 @@ StaticOcclusion StaticOcclusion::bake(const std::vector<Shape>& shapes) {
     if (placed.empty()) return out;
 
     const float spanX = high.x - low.x, spanZ = high.z - low.z;
+    if (!std::isfinite(spanX) || !std::isfinite(spanZ)) return out;
     out.cell_ = std::max(kLeastCell, std::max(spanX, spanZ) / static_cast<float>(kMostCells - 1));
     out.width_ = std::min(kMostCells, static_cast<int>(std::ceil(spanX / out.cell_)) + 1);
     out.depth_ = std::min(kMostCells, static_cast<int>(std::ceil(spanZ / out.cell_)) + 1);
@@ -110,16 +114,17 @@ StaticOcclusion StaticOcclusion::bake(const std::vector<Shape>& shapes) {
         float top;
     };
     std::vector<Occluder> occluders;
-    const int bucketsX = static_cast<int>(std::ceil((spanX + 1.0f) / kBucket)), bucketsZ = static_cast<int>(std::ceil((spanZ + 1.0f) / kBucket));
+    const float bucket = std::max(kBucket, (std::max(spanX, spanZ) + 1.0f) / kMostBuckets);
+    const int bucketsX = static_cast<int>(std::ceil((spanX + 1.0f) / bucket)), bucketsZ = static_cast<int>(std::ceil((spanZ + 1.0f) / bucket));
     std::vector<std::vector<int>> buckets(static_cast<std::size_t>(bucketsX * bucketsZ));
     for (const Placed& p : placed) {
         if (p.shape.mesh == MeshKind::Ramp) continue;  // a slope to drive on, not a wall
         const int id = static_cast<int>(occluders.size());
         occluders.push_back({OccluderBox::of(p.shape.model), p.high.y});
-        const int bx0 = std::max(0, static_cast<int>((p.low.x - kReach - low.x) / kBucket));
-        const int bz0 = std::max(0, static_cast<int>((p.low.z - kReach - low.z) / kBucket));
-        const int bx1 = std::min(bucketsX - 1, static_cast<int>((p.high.x + kReach - low.x) / kBucket));
-        const int bz1 = std::min(bucketsZ - 1, static_cast<int>((p.high.z + kReach - low.z) / kBucket));
+        const int bx0 = std::max(0, static_cast<int>((p.low.x - kReach - low.x) / bucket));
+        const int bz0 = std::max(0, static_cast<int>((p.low.z - kReach - low.z) / bucket));
+        const int bx1 = std::min(bucketsX - 1, static_cast<int>((p.high.x + kReach - low.x) / bucket));
+        const int bz1 = std::min(bucketsZ - 1, static_cast<int>((p.high.z + kReach - low.z) / bucket));
         for (int z = bz0; z <= bz1; ++z)
             for (int x = bx0; x <= bx1; ++x) buckets[static_cast<std::size_t>(z * bucketsX + x)].push_back(id);
     }
@@ -132,8 +137,8 @@ StaticOcclusion StaticOcclusion::bake(const std::vector<Shape>& shapes) {
             out.cells_[i * kChannels + 1] = h;
             if (h == kNoFloor) continue;
             const Vec3 at(out.corner_.x + static_cast<float>(x) * out.cell_, h + kAboveTop, out.corner_.y + static_cast<float>(z) * out.cell_);
-            const int bx = std::min(bucketsX - 1, static_cast<int>((at.x - low.x) / kBucket));
-            const int bz = std::min(bucketsZ - 1, static_cast<int>((at.z - low.z) / kBucket));
+            const int bx = std::min(bucketsX - 1, static_cast<int>((at.x - low.x) / bucket));
+            const int bz = std::min(bucketsZ - 1, static_cast<int>((at.z - low.z) / bucket));
             float open = 1.0f;
             for (int id : buckets[static_cast<std::size_t>(bz * bucketsX + bx)]) {
                 const Occluder& o = occluders[static_cast<std::size_t>(id)];
