@@ -78,12 +78,12 @@ UnitMesh unitMesh(MeshKind kind, const std::string& model) {
 }
 
 // Whether a material's reflection needs the environment's cube: glossy enough, or a surface
-// the shader makes glossy in places (a wheel's rim, a facade's windows).
+// the shader makes glossy in places (a wheel's rim). A facade's windows are not: facades fill
+// much of a city's frame, and the rough build gives windows the open sky worked out instead.
 bool shiny(const Material& m) {
     switch (m.surface) {
         case Surface::Rubber:
         case Surface::Glass:
-        case Surface::Building:
         case Surface::Water:
         case Surface::CarPaint:
         case Surface::Chrome:

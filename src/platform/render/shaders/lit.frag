@@ -234,10 +234,10 @@ void main() {
     float sharp = max(coat, (surface == 7 || surface == 12) ? 1.0 : 0.0);
     vec3 skyR = textureLod(uEnv, r, roughness * uEnvLevels * (1.0 - sharp)).rgb * 2.0;
 #else
-    // Rough shapes (no glass, paint, chrome, water, windows, nothing under 0.75) see the
-    // surround too blurred to tell from the light it gives that way: no look at the cube,
-    // which costs software GL a sixth of the frame.
-    vec3 skyR = envIrradiance(r);
+    // Rough shapes (no glass, paint, chrome, water, nothing under 0.75) see the surround too
+    // blurred to tell from the light it gives that way: no look at the cube, which costs
+    // software GL a sixth of the frame. A facade's windows (its coat) show the open sky.
+    vec3 skyR = mix(envIrradiance(r), skyColor(r), coat);
 #endif
     float grazing = 1.0 - nv;
     float g2 = grazing * grazing;
