@@ -112,6 +112,13 @@ TEST(UiTheme, AMissingFileIsLoggedAndAnUnknownRoleReadsAsNeutral) {
     EXPECT_TRUE(near(parsed.plain.role("primary").face, UiTheme::builtIn().role("primary").face));
     EXPECT_TRUE(near(parsed.plain.role("glowing").face, parsed.plain.role("neutral").face));
     EXPECT_TRUE(pk::Log::contains("UI theme: no role \"glowing\"; drawn as \"neutral\""));
+    // Once per theme: asked again it is quiet, and a theme read afresh (as the next engine
+    // reads it) says so again.
+    pk::Log::clear();
+    parsed.plain.role("glowing");
+    EXPECT_FALSE(pk::Log::contains("no role \"glowing\""));
+    UiTheme::load("/nonexistent/Theme.json").plain.role("glowing");
+    EXPECT_TRUE(pk::Log::contains("UI theme: no role \"glowing\"; drawn as \"neutral\""));
 }
 
 // The game's file reads whole: every role's label reads on its face, held down too, at 4.5:1

@@ -175,8 +175,7 @@ float UiRole::radiusFor(float shortSide, float scale) const {
 
 const UiRole& UiTheme::role(const std::string& name) const {
     if (const auto it = roles_.find(name); it != roles_.end()) return it->second;
-    static std::set<std::string> told;
-    if (!name.empty() && told.insert(name).second)
+    if (!name.empty() && unknownLogged_.insert(name).second)
         Log::error("UI theme: no role \"" + name + "\"; drawn as \"neutral\"");
     const auto neutral = roles_.find("neutral");
     return neutral != roles_.end() ? neutral->second : builtIn().roles_.at("neutral");

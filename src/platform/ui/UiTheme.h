@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ struct UiThemes;
 class UiTheme {
 public:
     bool has(const std::string& name) const { return roles_.count(name) != 0; }
-    // The role `name`; an unknown name (logged once) reads as "neutral".
+    // The role `name`; an unknown name (logged once by this theme) reads as "neutral".
     const UiRole& role(const std::string& name) const;
     UiRole& edit(const std::string& name) { return roles_[name]; }
 
@@ -70,6 +71,9 @@ public:
 
 private:
     std::map<std::string, UiRole> roles_;
+    // The unknown names logged: each theme's own, so a theme read or installed afresh (the
+    // next engine's) says so again, where one set for the process would stay silent.
+    mutable std::set<std::string> unknownLogged_;
 };
 
 // The two themes a file holds, and what was wrong with it.
