@@ -47,8 +47,9 @@ TEST(LevelPictures, SeeThroughShapesAreDrawnAtFullAndHalfScale) {
 }
 
 // From the splash, whose first frame the warm-up follows, through the menu into level 1 at
-// full and half scale: every program the warm-up finds built is drawn by it, and nothing is
-// drawn later in a state (target, blending, depth, textures' shapes) it did not draw.
+// full and half scale: every program the warm-up finds built is drawn by it, nothing is
+// drawn later in a state (target, blending, depth, textures' shapes) it did not draw, and
+// no pass draws into a texture it samples (which WebGL refuses).
 TEST(LevelPictures, NothingIsFirstDrawnAfterTheSplashsWarmUp) {
     gameprocess::ScratchFolder scratch;
     const std::string dir = scratch.path();
@@ -79,6 +80,7 @@ TEST(LevelPictures, NothingIsFirstDrawnAfterTheSplashsWarmUp) {
         warmed = warmed || text.find("Renderer: the start-up drew") != std::string::npos;
         EXPECT_FALSE(text.find("first drawn after the start-up's warm-up") != std::string::npos) << text;
         EXPECT_FALSE(text.find("warm-up did not draw") != std::string::npos) << text;
+        EXPECT_FALSE(text.find("samples a texture it draws into") != std::string::npos) << text;
     }
     EXPECT_TRUE(warmed) << "the warm-up ran and said what it drew";
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "platform/engine/Log.h"
 #include "platform/render/ActiveUniforms.h"
 #include "platform/render/ShaderLibrary.h"
 
@@ -104,8 +105,8 @@ void DrawWatch::note() {
     gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
     DrawVariant v;
     v.program = ShaderLibrary::nameOf(static_cast<GLuint>(program));
+    GLint kind = GL_NONE;
     if (framebuffer != 0) {
-        GLint kind = GL_NONE;
         gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &kind);
         v.target = kind == GL_NONE ? DrawVariant::Target::DepthOnly : DrawVariant::Target::Colour;
     }
@@ -120,7 +121,28 @@ void DrawWatch::note() {
         texturesChanged_ = false;
     }
     v.textures = lastSampled_;
+    if (framebuffer != 0) checkFeedback(v.program, kind);
     if (std::find(seen_.begin(), seen_.end(), v) == seen_.end()) seen_.push_back(v);
+}
+
+void DrawWatch::checkFeedback(const std::string& program, GLint colourKind) {
+    if (lastNames_.empty()) return;
+    // The target's textures: its colour, and its depth where that is a texture.
+    GLint drawnInto[2] = {0, 0}, depthKind = GL_NONE;
+    if (colourKind == GL_TEXTURE)
+        gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                               &drawnInto[0]);
+    gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthKind);
+    if (depthKind == GL_TEXTURE)
+        gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                               &drawnInto[1]);
+    for (GLint target : drawnInto)
+        if (target != 0 && std::find(lastNames_.begin(), lastNames_.end(), static_cast<GLuint>(target)) != lastNames_.end() &&
+            std::find(looped_.begin(), looped_.end(), program) == looped_.end()) {
+            // Once a program: WebGL refuses every such draw, and GL leaves what it reads undefined.
+            looped_.push_back(program);
+            Log::error("Renderer: the program " + program + " samples a texture it draws into (a feedback loop WebGL refuses to draw)");
+        }
 }
 
 std::vector<SampledTexture> DrawWatch::sampled(GLuint program) {
@@ -139,6 +161,7 @@ std::vector<SampledTexture> DrawWatch::sampled(GLuint program) {
         }
     }
     std::vector<SampledTexture> out;
+    lastNames_.clear();
     if (it->second.empty()) return out;
     GLint active = GL_TEXTURE0;
     gl.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
@@ -149,6 +172,7 @@ std::vector<SampledTexture> DrawWatch::sampled(GLuint program) {
         gl.GetIntegerv(s.binding, &texture);
         const auto known = textures_.find(static_cast<GLuint>(texture));
         out.push_back(known != textures_.end() ? known->second : SampledTexture{});
+        lastNames_.push_back(static_cast<GLuint>(texture));
     }
     gl.ActiveTexture(static_cast<GLenum>(active));
     return out;

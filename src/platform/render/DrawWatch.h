@@ -33,8 +33,9 @@ struct DrawVariant {
 };
 
 // Notes the variant of every draw call made through `gl` while installed, read back from GL
-// at the draw, so a pass added anywhere is seen without being named here. One watch at a
-// time; a window's loading of `gl` undoes it, so install after.
+// at the draw, so a pass added anywhere is seen without being named here; a draw into a
+// texture its own program samples is logged as an error. One watch at a time; a window's
+// loading of `gl` undoes it, so install after.
 class DrawWatch {
 public:
     DrawWatch() = default;
@@ -58,6 +59,8 @@ public:
 private:
     void note();
     std::vector<SampledTexture> sampled(GLuint program);
+    // Logs, once a program, a draw whose target is a texture one of its samplers reads.
+    void checkFeedback(const std::string& program, GLint colourKind);
     static DrawWatch* active_;
     static void GL_APIENTRY drawArrays(GLenum mode, GLint first, GLsizei count);
     static void GL_APIENTRY drawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances);
@@ -80,6 +83,8 @@ private:
     static bool texturesChanged_;
     GLuint lastProgram_ = 0;
     std::vector<SampledTexture> lastSampled_;
+    std::vector<GLuint> lastNames_;     // the GL names of those textures
+    std::vector<std::string> looped_;  // programs already logged drawing into what they sample
 };
 
 }  // namespace pk
