@@ -15,6 +15,7 @@ PFNGLDRAWARRAYSPROC DrawWatch::realDrawArrays_ = nullptr;
 PFNGLDRAWELEMENTSINSTANCEDPROC DrawWatch::realDrawElementsInstanced_ = nullptr;
 PFNGLTEXIMAGE2DPROC DrawWatch::realTexImage2D_ = nullptr;
 bool DrawWatch::texturesChanged_ = true;
+bool DrawWatch::stateChanged_ = true;
 
 namespace {
 
@@ -40,6 +41,13 @@ struct Marking<Member, void(GL_APIENTRY*)(A...)> {
 };
 using MarkBind = Marking<&GlApi::BindTexture>;
 using MarkUnit = Marking<&GlApi::Uniform1i>;
+using MarkProgram = Marking<&GlApi::UseProgram>;
+using MarkTarget = Marking<&GlApi::BindFramebuffer>;
+using MarkTexture = Marking<&GlApi::FramebufferTexture2D>;
+using MarkBuffer = Marking<&GlApi::FramebufferRenderbuffer>;
+using MarkEnable = Marking<&GlApi::Enable>;
+using MarkDisable = Marking<&GlApi::Disable>;
+using MarkDepthMask = Marking<&GlApi::DepthMask>;
 
 bool powerOfTwo(GLsizei n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -75,6 +83,14 @@ void DrawWatch::install() {
     MarkBind::install(&texturesChanged_);
     MarkUnit::install(&texturesChanged_);
     texturesChanged_ = true;
+    MarkProgram::install(&stateChanged_);
+    MarkTarget::install(&stateChanged_);
+    MarkTexture::install(&stateChanged_);
+    MarkBuffer::install(&stateChanged_);
+    MarkEnable::install(&stateChanged_);
+    MarkDisable::install(&stateChanged_);
+    MarkDepthMask::install(&stateChanged_);
+    stateChanged_ = true;
     active_ = this;
 }
 
@@ -86,6 +102,13 @@ void DrawWatch::remove() {
     if (gl.TexImage2D == &DrawWatch::texImage2D) gl.TexImage2D = realTexImage2D_;
     MarkBind::remove();
     MarkUnit::remove();
+    MarkProgram::remove();
+    MarkTarget::remove();
+    MarkTexture::remove();
+    MarkBuffer::remove();
+    MarkEnable::remove();
+    MarkDisable::remove();
+    MarkDepthMask::remove();
     active_ = nullptr;
 }
 
@@ -100,28 +123,39 @@ bool DrawWatch::saw(const std::string& program) const {
 }
 
 void DrawWatch::note() {
-    GLint program = 0, framebuffer = 0;
-    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
-    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    DrawVariant v;
-    v.program = ShaderLibrary::nameOf(static_cast<GLuint>(program));
-    GLint kind = GL_NONE;
-    if (framebuffer != 0) {
-        gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &kind);
-        v.target = kind == GL_NONE ? DrawVariant::Target::DepthOnly : DrawVariant::Target::Colour;
+    const bool restated = stateChanged_;
+    if (stateChanged_) {
+        GLint program = 0, framebuffer = 0;
+        gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        stateProgram_ = static_cast<GLuint>(program);
+        stateFramebuffer_ = static_cast<GLuint>(framebuffer);
+        state_ = DrawVariant{};
+        state_.program = ShaderLibrary::nameOf(stateProgram_);
+        stateColourKind_ = GL_NONE;
+        if (framebuffer != 0) {
+            gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                   &stateColourKind_);
+            state_.target = stateColourKind_ == GL_NONE ? DrawVariant::Target::DepthOnly : DrawVariant::Target::Colour;
+        }
+        state_.blend = gl.IsEnabled(GL_BLEND) == GL_TRUE;
+        state_.depthTest = gl.IsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+        GLboolean mask = GL_FALSE;
+        gl.GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        state_.depthWrite = state_.depthTest && mask == GL_TRUE;  // no depth test, no depth written
+        stateChanged_ = false;
     }
-    v.blend = gl.IsEnabled(GL_BLEND) == GL_TRUE;
-    v.depthTest = gl.IsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    GLboolean mask = GL_FALSE;
-    gl.GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-    v.depthWrite = v.depthTest && mask == GL_TRUE;  // no depth test, no depth written
-    if (texturesChanged_ || static_cast<GLuint>(program) != lastProgram_) {
-        lastProgram_ = static_cast<GLuint>(program);
+    const bool resampled = texturesChanged_ || stateProgram_ != lastProgram_;
+    if (resampled) {
+        lastProgram_ = stateProgram_;
         lastSampled_ = sampled(lastProgram_);
         texturesChanged_ = false;
     }
+    // Nothing changed since the last draw: its variant is noted already.
+    if (!restated && !resampled) return;
+    DrawVariant v = state_;
     v.textures = lastSampled_;
-    if (framebuffer != 0) checkFeedback(v.program, kind);
+    if (stateFramebuffer_ != 0) checkFeedback(v.program, stateColourKind_);
     if (std::find(seen_.begin(), seen_.end(), v) == seen_.end()) seen_.push_back(v);
 }
 

@@ -54,6 +54,7 @@ public:
     void forget() {
         seen_.clear();
         taken_ = 0;
+        stateChanged_ = true;  // the next draw is noted again
     }
 
 private:
@@ -85,6 +86,12 @@ private:
     std::vector<SampledTexture> lastSampled_;
     std::vector<GLuint> lastNames_;     // the GL names of those textures
     std::vector<std::string> looped_;  // programs already logged drawing into what they sample
+    // The last draw's program, target, blending and depth, read again only after a call that
+    // may change them (a batch's draws in a row cost no query).
+    static bool stateChanged_;
+    GLuint stateProgram_ = 0, stateFramebuffer_ = 0;
+    GLint stateColourKind_ = GL_NONE;  // what the framebuffer's colour is attached to
+    DrawVariant state_;
 };
 
 }  // namespace pk
