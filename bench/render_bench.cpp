@@ -31,6 +31,7 @@
 #include "scenes/LevelAssembly.h"
 #include "BusyLevel.h"
 #include "scenes/LevelFile.h"
+#include "scenes/ScreenFiles.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ struct Drawn {
         engine->addScene(kBusy, [this](pk::Scene&) { scenes::buildLevel(level); });
         if (!window.open("bench", width, height, false)) return false;
         renderer = &engine->install(std::make_unique<pk::Renderer>(), pk::Phase::draw);
+        // The game's icons, as the game loads them: without them the screens timed draw less.
+        renderer->setIcons(pk::IconSet::load(scenes::iconsPath()));
         if (!renderer->attach(window, screen)) return false;
         screen.setScreen(window.drawableSize());
         renderer->setDrawEveryFrame(realTime);
