@@ -49,12 +49,13 @@ void buildShowroom(pk::SceneObject& canvas, Garage& g) {
     stage.add<Turntable>().models = models;
     auto& floor = pk::create("Floor", &room);
     floor.transform().setLocalPosition(pk::Vec3(0.0f, -0.25f, 6.0f));
-    addVisual(floor, pk::MeshKind::Box, pk::Vec3(40.0f, 0.1f, 40.0f), "showroomFloor");
+    addVisual(floor, pk::MeshKind::Box, pk::Vec3(80.0f, 0.1f, 40.0f), "showroomFloor");
     // A studio round the stage: a backdrop behind the car with a row of lamps along its top,
-    // so the camera sees a lit room rather than the horizon.
+    // so the camera sees a lit room rather than the horizon. Floor and backdrop reach past the
+    // sides of a 21:9 screen (40 m fell just short of them).
     auto& backdrop = pk::create("Backdrop", &room);
     backdrop.transform().setLocalPosition(pk::Vec3(0.0f, 5.0f, 20.0f));
-    addVisual(backdrop, pk::MeshKind::Box, pk::Vec3(40.0f, 10.6f, 0.4f), "stageBackdrop");
+    addVisual(backdrop, pk::MeshKind::Box, pk::Vec3(80.0f, 10.6f, 0.4f), "stageBackdrop");
     for (int i = -3; i <= 3; ++i)
         addVisual(backdrop, pk::MeshKind::Box, pk::Vec3(2.4f, 0.25f, 0.6f), "lampHead",
                   pk::Vec3(static_cast<float>(i) * 5.0f, 4.6f, -0.4f))
